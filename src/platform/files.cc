@@ -1,0 +1,229 @@
+// DOS file numbers on Linux descriptors, with a buffered line reader and a
+// buffered line writer. The buffers of a number are kept for the whole run.
+#include "platform/platform.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+
+#include "driver/errors.h"
+
+namespace {
+
+constexpr std::size_t BufferSize = 256 * 1024;
+constexpr char CtrlZ = '\x1A';
+
+struct FileSlot {
+  int fd = -1;
+  std::string name;  // for messages
+  bool writing = false;
+  std::unique_ptr<char[]> buffer;
+  std::size_t pos = 0;      // reading: next byte; writing: bytes held
+  std::size_t end = 0;      // reading: bytes held
+  bool atEnd = false;       // reading: end of file or Ctrl-Z met
+  bool skipLineFeed = false;  // reading: the last line ended at a CR
+  std::string carry;        // reading: a line that spans reads or held NUL bytes
+};
+
+// Slot k stands for file number k + 1; slots live apart so that a line handed
+// out stays valid while other numbers are opened.
+std::vector<std::unique_ptr<FileSlot>> Slots;
+
+[[noreturn]] void Refused(const char* what, const std::string& name) {
+  FatalStop(std::string("Cannot ") + what + " " + name + ": " + std::strerror(errno) + ".");
+}
+
+FileSlot& SlotOf(int number) { return *Slots.at(static_cast<std::size_t>(number - 1)); }
+
+FileSlot& Claim(int number, int fd, const std::string& name, bool writing) {
+  while (Slots.size() < static_cast<std::size_t>(number)) Slots.push_back(std::make_unique<FileSlot>());
+  FileSlot& slot = SlotOf(number);
+  if (!slot.buffer) slot.buffer.reset(new char[BufferSize]);
+  slot.fd = fd;
+  slot.name = name;
+  slot.writing = writing;
+  slot.pos = slot.end = 0;
+  slot.atEnd = slot.skipLineFeed = false;
+  slot.carry.clear();
+  return slot;
+}
+
+// Opens path without blocking on a FIFO, then insists on what it may be.
+int OpenWithoutBlocking(const std::string& path, int flags) {
+  int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return fd;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// Loads more bytes; false at the end of the file.
+bool Fill(FileSlot& slot) {
+  for (;;) {
+    ssize_t got = read(slot.fd, slot.buffer.get(), BufferSize);
+    if (got >= 0) {
+      slot.pos = 0;
+      slot.end = static_cast<std::size_t>(got);
+      return got > 0;
+    }
+    if (errno != EINTR) Refused("read", slot.name);
+  }
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t done = write(fd, data, size);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += done;
+    size -= static_cast<std::size_t>(done);
+  }
+  return true;
+}
+
+void Flush(FileSlot& slot) {
+  if (!WriteAll(slot.fd, slot.buffer.get(), slot.pos)) Refused("write", slot.name);
+  slot.pos = 0;
+}
+
+// The bytes that end or interrupt a line.
+bool IsSpecial(char c) { return c == '\r' || c == '\n' || c == '\0' || c == CtrlZ; }
+
+// Skips the NULs and the line feed of a CR LF before a line; false when the
+// file has no further line.
+bool FindLineStart(FileSlot& slot) {
+  for (;;) {
+    if (slot.pos == slot.end && !Fill(slot)) return false;
+    char c = slot.buffer[slot.pos];
+    if (c == '\0') {
+      ++slot.pos;
+    } else if (c == '\n' && slot.skipLineFeed) {
+      ++slot.pos;
+      slot.skipLineFeed = false;
+    } else {
+      slot.skipLineFeed = false;
+      if (c == CtrlZ) return false;
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+int LowestFreeFileNumber() {
+  for (std::size_t k = 0; k < Slots.size(); ++k) {
+    if (Slots[k]->fd < 0) return static_cast<int>(k + 1);
+  }
+  return static_cast<int>(Slots.size() + 1);
+}
+
+void OpenForReading(int number, const std::string& name) {
+  int fd = OpenWithoutBlocking(ResolveName(name), O_RDONLY);
+  if (fd < 0) Refused("open", name);
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    Refused("open", name);
+  }
+  Claim(number, fd, name, false);
+}
+
+bool CreateForWriting(int number, const std::string& name) {
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST) return false;
+  if (fd < 0) Refused("create", name);
+  Claim(number, fd, name, true);
+  return true;
+}
+
+void OpenOutputForWriting(int number, const std::string& requestedName,
+                          const std::string& typedName) {
+  int fd = OpenWithoutBlocking(ResolveOutputName(requestedName, typedName),
+                               O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd < 0) Refused("create", typedName);
+  Claim(number, fd, typedName, true);
+}
+
+bool ReadLine(int number, std::string_view& line) {
+  FileSlot& slot = SlotOf(number);
+  if (slot.atEnd || !FindLineStart(slot)) {
+    slot.atEnd = true;
+    return false;
+  }
+  slot.carry.clear();
+  bool carried = false;
+  for (;;) {
+    const char* data = slot.buffer.get();
+    std::size_t stop = slot.pos;
+    while (stop < slot.end && !IsSpecial(data[stop])) ++stop;
+    std::string_view piece(data + slot.pos, stop - slot.pos);
+    if (stop == slot.end) {
+      slot.carry.append(piece);
+      carried = true;
+      if (!Fill(slot)) {
+        slot.atEnd = true;
+        break;
+      }
+      continue;
+    }
+    char c = data[stop];
+    slot.pos = stop + 1;
+    if (c == '\0') {
+      slot.carry.append(piece);
+      carried = true;
+      continue;
+    }
+    if (c == CtrlZ) slot.atEnd = true;
+    if (c == '\r') slot.skipLineFeed = true;
+    if (!carried) {
+      line = piece;
+      return true;
+    }
+    slot.carry.append(piece);
+    break;
+  }
+  line = slot.carry;
+  return true;
+}
+
+void WriteLine(int number, std::string_view text) {
+  FileSlot& slot = SlotOf(number);
+  if (slot.pos + text.size() + 2 > BufferSize) {
+    Flush(slot);
+    if (text.size() + 2 > BufferSize) {
+      if (!WriteAll(slot.fd, text.data(), text.size())) Refused("write", slot.name);
+      text = {};
+    }
+  }
+  if (!text.empty()) std::memcpy(slot.buffer.get() + slot.pos, text.data(), text.size());
+  slot.pos += text.size();
+  slot.buffer[slot.pos++] = '\r';
+  slot.buffer[slot.pos++] = '\n';
+}
+
+void CloseFileNumber(int number) {
+  FileSlot& slot = SlotOf(number);
+  if (slot.writing) Flush(slot);
+  int fd = slot.fd;
+  slot.fd = -1;
+  if (close(fd) != 0) Refused("close", slot.name);
+}
+
+void CloseAllFiles() {
+  for (auto& slot : Slots) {
+    if (slot->fd < 0) continue;
+    if (slot->writing) WriteAll(slot->fd, slot->buffer.get(), slot->pos);
+    close(slot->fd);
+    slot->fd = -1;
+  }
+}
+
+void DeleteFile(const std::string& name) {
+  if (unlink(name.c_str()) != 0) Refused("delete", name);
+}

@@ -1,0 +1,109 @@
+// The command interpreter's three command forms, carried out in-process on
+// names as data: nothing in a name can change what is done.
+#include "platform/platform.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "driver/errors.h"
+
+namespace {
+
+[[noreturn]] void CopyRefused(const std::string& source, const std::string& target) {
+  FatalStop("Cannot copy " + source + " to " + target + ": " + std::strerror(errno) + ".");
+}
+
+// Creates target only if no file of that name exists; -1 when one does.
+int CreateFresh(const std::string& target) {
+  int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 && errno != EEXIST) {
+    FatalStop("Cannot create " + target + ": " + std::strerror(errno) + ".");
+  }
+  return fd;
+}
+
+// Copies every byte of in to out; false, with errno set, when either refuses.
+bool CopyBytes(int in, int out) {
+  for (;;) {
+    ssize_t done = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    if (done == 0) return true;
+    if (done > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;
+    return false;
+  }
+  static char buffer[64 * 1024];
+  for (;;) {
+    ssize_t got = read(in, buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (ssize_t at = 0; at < got;) {
+      ssize_t put = write(out, buffer + at, static_cast<std::size_t>(got - at));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return false;
+      at += put;
+    }
+  }
+}
+
+int OpenSource(const std::string& source, const std::string& target) {
+  int fd = open(ResolveName(source).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) CopyRefused(source, target);
+  return fd;
+}
+
+// Closes both ends of a copy; any refusal on the way is a fatal stop.
+void FinishCopy(bool copied, int in, int out, const std::string& source,
+                const std::string& target) {
+  int saved = errno;
+  close(in);
+  if (close(out) != 0 && copied) {
+    saved = errno;
+    copied = false;
+  }
+  errno = saved;
+  if (!copied) CopyRefused(source, target);
+}
+
+}  // namespace
+
+bool ShellEchoIfExists(const std::string& name, const std::string& target) {
+  bool exists = IsRegularFile(name);
+  int out = CreateFresh(target);
+  if (out < 0) return false;
+  static const char kExist[] = "exist\r\n";
+  bool written = !exists || write(out, kExist, sizeof kExist - 1) == sizeof kExist - 1;
+  if (close(out) != 0 || !written) {
+    FatalStop("Cannot write " + target + ": " + std::strerror(errno) + ".");
+  }
+  return true;
+}
+
+bool ShellCopyIfExists(const std::string& source, const std::string& target) {
+  if (!IsRegularFile(source)) return true;
+  int out = CreateFresh(target);
+  if (out < 0) return false;
+  int in = OpenSource(source, target);
+  FinishCopy(CopyBytes(in, out), in, out, source, target);
+  return true;
+}
+
+void ShellCopy(const std::string& source, const std::string& requestedTarget,
+               const std::string& typedTarget) {
+  int in = OpenSource(source, typedTarget);
+  int out = open(ResolveOutputName(requestedTarget, typedTarget).c_str(),
+                 O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (out < 0) {
+    close(in);
+    CopyRefused(source, typedTarget);
+  }
+  fcntl(out, F_SETFL, fcntl(out, F_GETFL) & ~O_NONBLOCK);
+  FinishCopy(CopyBytes(in, out), in, out, source, typedTarget);
+}

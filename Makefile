@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build demo test clean
+.PHONY: all build build-sanitize demo test clean
 
 all: build
 
@@ -10,11 +10,17 @@ build:
 	cmake -S . -B $(BUILD) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The same program and tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+build-sanitize:
+	cmake -S . -B $(BUILD)-sanitize -DBRINDLE_SANITIZE=ON >/dev/null
+	cmake --build $(BUILD)-sanitize -j $(JOBS)
+
 demo: build
 	$(MAKE) -C examples --no-print-directory BRINDLE=$(CURDIR)/$(BUILD)/brindle demo
 
-test: build
+test: build build-sanitize
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD)-sanitize --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD) build-*

@@ -1,0 +1,141 @@
+// Directive lines, the condition stack of one module, and the verdict for
+// every module line.
+#include "directives/condition_stack.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "cmdline/command_line.h"
+#include "directives/symbol_list.h"
+#include "driver/errors.h"
+
+namespace {
+
+constexpr char Blank = ' ';  // the only character trimmed; tabs are ordinary
+
+std::string_view TrimBlanks(std::string_view text) {
+  std::size_t first = text.find_first_not_of(Blank);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(Blank) - first + 1);
+}
+
+// The verdict of an ordinary line; an empty stack keeps it.
+bool SwitchedOff(const ConditionStack& stack) { return !stack.empty() && stack.back() == 'T'; }
+
+LineVerdict Assert(const std::string& argument, ConditionStack& stack) {
+  if (TopState(stack) != "F") return LineVerdict::Excluded;
+  SetError("ASSERT: " + argument);
+  return LineVerdict::Stop;
+}
+
+// DEFINE and UNDEF act even inside a switched-off block.
+LineVerdict Define(const std::string& argument, ConditionStack&) {
+  if (!argument.empty()) DefineSymbol(argument);
+  return LineVerdict::Excluded;
+}
+
+LineVerdict Undef(const std::string& argument, ConditionStack&) {
+  if (!argument.empty()) UndefineSymbol(argument);
+  return LineVerdict::Excluded;
+}
+
+// A block inside a switched-off block is switched off whatever its condition.
+void OpenBlock(ConditionStack& stack, bool condition) {
+  PushState(stack, TopState(stack) == "F" && condition ? "F" : "T");
+}
+
+LineVerdict Ifdef(const std::string& argument, ConditionStack& stack) {
+  OpenBlock(stack, !argument.empty() && IsDefined(argument));
+  return LineVerdict::Excluded;
+}
+
+LineVerdict Ifndef(const std::string& argument, ConditionStack& stack) {
+  OpenBlock(stack, argument.empty() || !IsDefined(argument));
+  return LineVerdict::Excluded;
+}
+
+// An active block is switched off; a switched-off one takes the enclosing
+// block's state, so it turns active only when the enclosing block is. At the
+// outermost level the base "F" becomes "T", and a second ELSE finds nothing
+// enclosing and leaves the stack empty.
+LineVerdict Else(const std::string&, ConditionStack& stack) {
+  if (PopState(stack) == "F")
+    PushState(stack, "T");
+  else
+    PushState(stack, TopState(stack));
+  return LineVerdict::Excluded;
+}
+
+// An ENDIF at the outermost level pops the base state and empties the stack.
+LineVerdict Endif(const std::string&, ConditionStack& stack) {
+  PopState(stack);
+  return LineVerdict::Excluded;
+}
+
+struct Directive {
+  const char* word;
+  LineVerdict (*carryOut)(const std::string& argument, ConditionStack& stack);
+};
+
+// The directive words in the order they are tried; the first equal word is
+// carried out, and a word equal to none of them does nothing.
+const Directive kDirectives[] = {
+    {"ASSERT", Assert}, {"DEFINE", Define}, {"UNDEF", Undef}, {"IFDEF", Ifdef},
+    {"IFNDEF", Ifndef}, {"ELSE", Else},     {"ENDIF", Endif},
+};
+
+}  // namespace
+
+ConditionStack NewConditionStack() { return "F"; }
+
+// The first letter of state goes on top, so it is appended last.
+void PushState(ConditionStack& stack, const std::string& state) {
+  stack.append(state.rbegin(), state.rend());
+}
+
+std::string PopState(ConditionStack& stack) {
+  if (stack.empty()) return "";
+  std::string top(1, stack.back());
+  stack.pop_back();
+  return top;
+}
+
+std::string TopState(const ConditionStack& stack) {
+  return stack.empty() ? "" : std::string(1, stack.back());
+}
+
+bool StackEmpty(const ConditionStack& stack) { return stack.empty(); }
+
+// Whatever stands in front of the first ";#" plays no part, even when the
+// ";#" is inside a quoted string.
+bool ParseDirective(std::string_view line, std::string& word, std::string& argument) {
+  std::size_t marker = line.find(";#");
+  if (marker == std::string_view::npos) return false;
+  std::string_view text = TrimBlanks(line.substr(marker + 2));
+  if (text.empty()) return false;
+  std::size_t blank = text.find(Blank);
+  word.assign(text.substr(0, blank));
+  argument.assign(blank == std::string_view::npos ? std::string_view()
+                                                  : TrimBlanks(text.substr(blank + 1)));
+  return true;
+}
+
+// Every directive line is Excluded unless it stops the run: it never reaches
+// the output as it stands.
+LineVerdict ExamineLine(std::string_view line, ConditionStack& stack) {
+  std::string word;
+  std::string argument;
+  if (!ParseDirective(line, word, argument))
+    return SwitchedOff(stack) ? LineVerdict::Excluded : LineVerdict::Kept;
+  // Checked before the word, so it holds for every directive line.
+  if (StackEmpty(stack)) {
+    SetError("Corrupted stack.");
+    return LineVerdict::Stop;
+  }
+  word = UpperCase(std::move(word));
+  for (const Directive& directive : kDirectives)
+    if (word == directive.word) return directive.carryOut(argument, stack);
+  return LineVerdict::Excluded;
+}

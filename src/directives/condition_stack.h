@@ -1,0 +1,40 @@
+// Directive lines (";#" and a word), the condition stack of one module, and
+// ExamineLine, which gives every module line its LineVerdict.
+#ifndef BRINDLE_DIRECTIVES_CONDITION_STACK_H_
+#define BRINDLE_DIRECTIVES_CONDITION_STACK_H_
+
+#include <string>
+#include <string_view>
+
+#include "directives/line_verdict.h"
+
+// The states of one module's open blocks: "F" active, "T" switched off. The
+// top is the LAST character, so pushing and popping are cheap; read from the
+// back, the letters are the stack's order from the top down.
+using ConditionStack = std::string;
+
+// A module's fresh stack: the base state "F" alone.
+ConditionStack NewConditionStack();
+
+// Puts state on top of stack; the empty text leaves it unchanged.
+void PushState(ConditionStack& stack, const std::string& state);
+
+// Removes the top state and returns it; the empty text for an empty stack.
+std::string PopState(ConditionStack& stack);
+
+// The top state; the empty text for an empty stack.
+std::string TopState(const ConditionStack& stack);
+
+// True when excess ENDIF or ELSE directives have emptied the stack.
+bool StackEmpty(const ConditionStack& stack);
+
+// Splits the text after the first ";#" into word and argument, blanks
+// trimmed, both in the case written; false when line is no directive line
+// (no ";#", or only blanks after it), leaving word and argument untouched.
+bool ParseDirective(std::string_view line, std::string& word, std::string& argument);
+
+// Carries out line's directive, if any, on stack and SymbolList; Stop with the
+// message recorded ("Corrupted stack.", "ASSERT: ...") when the run must end.
+LineVerdict ExamineLine(std::string_view line, ConditionStack& stack);
+
+#endif  // BRINDLE_DIRECTIVES_CONDITION_STACK_H_

@@ -1,0 +1,47 @@
+// Test support: a scratch directory per test, file helpers, and running
+// Brindle in-process or as the built binary.
+#ifndef BRINDLE_TESTS_SUPPORT_H_
+#define BRINDLE_TESTS_SUPPORT_H_
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// A fresh empty directory, made current for the test and removed after it.
+class ScratchTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string dir_;  // absolute path of the scratch directory
+
+ private:
+  std::string previous_;
+};
+
+// Writes bytes to name (relative to the current directory), parents made.
+void WriteFile(const std::string& name, const std::string& bytes);
+
+// The bytes of name; "<missing>" when it cannot be read.
+std::string ReadFile(const std::string& name);
+
+// The entry names of a directory (default: the current one), sorted, without "." and "..".
+std::vector<std::string> ListFiles(const std::string& directory = ".");
+
+// What a run printed and returned.
+struct RunResult {
+  int status = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs RunBrindle in this process, capturing the console.
+RunResult RunInProcess(const std::vector<std::string>& arguments);
+
+// Runs the built binary in the current directory, with no standard input.
+RunResult RunBinary(const std::vector<std::string>& arguments);
+
+// Lines joined with CR LF after each, as Brindle writes them.
+std::string CrLf(const std::vector<std::string>& lines);
+
+#endif  // BRINDLE_TESTS_SUPPORT_H_

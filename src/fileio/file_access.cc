@@ -49,9 +49,10 @@ bool FileExists(const std::string& name) {
 
 bool NeedsShortName(const std::string& name) {
   if (!name.empty() && name[0] == '"') return true;
+  // "/" separates directories here just as "\\" does.
   std::size_t run = 0;
   for (char c : name) {
-    run = (c == '.' || c == ':' || c == '\\') ? 0 : run + 1;
+    run = (c == '.' || c == ':' || c == '\\' || c == '/') ? 0 : run + 1;
     if (run > 8) return true;
   }
   return false;

@@ -27,7 +27,7 @@ std::string MakeTempName(const std::string& sourceName, int seeded, std::int32_t
 bool FileExists(const std::string& name);
 
 // True for a name that must be reached through a temporary: quoted, or
-// holding nine or more characters in a row without ".", ":" or "\".
+// holding nine or more characters in a row without ".", ":", "\" or "/".
 bool NeedsShortName(const std::string& name);
 
 // Opens file.requestedName in file.mode; false, with "<name> does not exist."

@@ -53,10 +53,8 @@ bool CopyBytes(int in, int out) {
   }
 }
 
-int OpenSource(const std::string& source, const std::string& target) {
-  int fd = open(ResolveName(source).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) CopyRefused(source, target);
-  return fd;
+int OpenSource(const std::string& source) {
+  return open(ResolveName(source).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
 // Closes both ends of a copy; any refusal on the way is a fatal stop.
@@ -90,14 +88,24 @@ bool ShellCopyIfExists(const std::string& source, const std::string& target) {
   if (!IsRegularFile(source)) return true;
   int out = CreateFresh(target);
   if (out < 0) return false;
-  int in = OpenSource(source, target);
-  FinishCopy(CopyBytes(in, out), in, out, source, target);
+  int in = OpenSource(source);
+  bool copied = in >= 0 && CopyBytes(in, out);
+  int saved = errno;
+  if (in >= 0) close(in);
+  if (close(out) != 0 && copied) saved = errno, copied = false;
+  if (!copied) {
+    // A half-made copy is of no use to anybody; the temporary is ours to remove.
+    unlink(target.c_str());
+    errno = saved;
+    CopyRefused(source, target);
+  }
   return true;
 }
 
 void ShellCopy(const std::string& source, const std::string& requestedTarget,
                const std::string& typedTarget) {
-  int in = OpenSource(source, typedTarget);
+  int in = OpenSource(source);
+  if (in < 0) CopyRefused(source, typedTarget);
   int out = open(ResolveOutputName(requestedTarget, typedTarget).c_str(),
                  O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
   if (out < 0) {

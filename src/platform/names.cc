@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
 // Directory path -> (lower-cased entry name -> first entry name in byte order).
 std::unordered_map<std::string, std::unordered_map<std::string, std::string>> Listings;
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::string LowerCase(std::string text) {
   for (char& c : text) {
@@ -100,7 +103,24 @@ bool IsRegularFile(const std::string& name) {
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool CurrentDirectoryHas(const std::string& name) { return !FindEntry("", name).empty(); }
+bool CurrentDirectoryHas(const std::string& name) {
+  std::vector<std::size_t> letters;
+  for (std::size_t k = 0; k < name.size(); ++k) {
+    if (IsAsciiLetter(name[k])) letters.push_back(k);
+  }
+  if (letters.size() > 8) return !FindEntry("", name).empty();
+  // Every spelling of a short name is tried afresh, so a name that another
+  // program made a moment ago counts as well.
+  std::string spelling = name;
+  for (unsigned variant = 0; variant < (1u << letters.size()); ++variant) {
+    for (std::size_t bit = 0; bit < letters.size(); ++bit) {
+      char& c = spelling[letters[bit]];
+      c = (variant >> bit) & 1 ? static_cast<char>(c | 0x20) : static_cast<char>(c & ~0x20);
+    }
+    if (EntryExists(spelling)) return true;
+  }
+  return false;
+}
 
 std::string ResolveOutputName(const std::string& requestedName, const std::string& typedName) {
   std::string typedPath = PlainPath(typedName);

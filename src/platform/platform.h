@@ -19,7 +19,8 @@ std::string ResolveName(const std::string& name);
 // True when name resolves to an existing regular file (links followed).
 bool IsRegularFile(const std::string& name);
 
-// Some entry of the current directory equals name, letter case ignored.
+// Some entry of the current directory equals name, letter case ignored;
+// asked afresh each time (meant for short names such as temporary names).
 bool CurrentDirectoryHas(const std::string& name);
 
 // Where the output goes: the typed spelling when that file exists, else the

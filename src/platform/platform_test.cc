@@ -1,0 +1,289 @@
+// Tests of the DOS stand-ins: the line reader and writer, name lookup, the
+// three command forms, the clock and the console.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../../tests/support.h"
+#include "driver/driver.h"
+#include "driver/errors.h"
+
+namespace {
+
+// The bytes of a string literal, NUL bytes included.
+template <std::size_t N>
+std::string Bytes(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
+// The read buffer's size; lines and line ends may straddle its boundary.
+constexpr std::size_t ReadBufferSize = 256 * 1024;
+
+class PlatformTest : public ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    ResetProgramState();
+  }
+
+  // Every line of a file holding bytes, as the reader gives them.
+  static std::vector<std::string> LinesOf(const std::string& bytes) {
+    WriteFile("in.txt", bytes);
+    int number = LowestFreeFileNumber();
+    OpenForReading(number, "in.txt");
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (ReadLine(number, line)) lines.emplace_back(line);
+    EXPECT_FALSE(ReadLine(number, line)) << "the end stays the end";
+    CloseFileNumber(number);
+    return lines;
+  }
+};
+
+TEST_F(PlatformTest, ReadLineFollowsTheLineEndRules) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case kCases[] = {
+      {"", {}},                                         // an empty file has no lines
+      {Bytes("A\r\nB\r\n"), {"A", "B"}},                // CR LF
+      {Bytes("A\rB\r"), {"A", "B"}},                    // lone CR
+      {Bytes("A\nB\n"), {"A", "B"}},                    // lone LF
+      {Bytes("A\r\nB"), {"A", "B"}},                    // last line without a line end
+      {Bytes("A\r\n"), {"A"}},                          // no empty line after the last end
+      {Bytes("\r\n\r\nA\r\n\r\n"), {"", "", "A", ""}},  // empty lines kept
+      {Bytes("\r"), {""}},
+      {Bytes("\n"), {""}},
+      {Bytes("A\n\rB"), {"A", "", "B"}},  // LF CR is two line ends
+      {Bytes("A\r\rB"), {"A", "", "B"}},
+      {Bytes("A\r\n\nB"), {"A", "", "B"}},
+      {Bytes("A\r\0\nB"), {"A", "B"}},  // CR NUL LF is one line end
+      {Bytes("A\r\0\0\nB\0"), {"A", "B"}},
+      {Bytes("A\0B\0\r\nC"), {"AB", "C"}},  // NUL dropped inside a line
+      {Bytes("\0A"), {"A"}},                // ... and before one
+      {Bytes("\0\0"), {}},                  // NULs alone make no line
+      {Bytes("A\r\0"), {"A"}},
+      {Bytes("A\032B\r\n"), {"A"}},  // Ctrl-Z ends the file
+      {Bytes("A\0B\032C"), {"AB"}},  // ... also after a NUL
+      {Bytes("\032A\r\n"), {}},      // ... also as the first byte
+      {Bytes("A\r\n\032B"), {"A"}},
+      {Bytes("A\r\032\nB"), {"A"}},
+      {Bytes("A\tB  \377\r\n"), {"A\tB  \377"}},  // other bytes kept as they are
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(c.lines, LinesOf(c.bytes));
+  }
+}
+
+TEST_F(PlatformTest, ReadLineAcrossTheReadBuffer) {
+  const std::string longLine(ReadBufferSize + 1000, 'x');
+  const std::string filler(ReadBufferSize - 1, 'a');  // its line end straddles the boundary
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case kCases[] = {
+      {"a line longer than the buffer", longLine + "\r\nB", {longLine, "B"}},
+      {"a line longer than the buffer, no line end", "A\r\n" + longLine, {"A", longLine}},
+      {"CR LF split by the boundary", filler + "\r\nB\r\n", {filler, "B"}},
+      {"CR NUL LF split by the boundary", filler + Bytes("\r\0\nB"), {filler, "B"}},
+      {"a NUL at the boundary", filler + Bytes("\0") + "b\r\nC", {filler + "b", "C"}},
+      {"a long line holding a NUL", "y" + Bytes("\0") + longLine, {"y" + longLine}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.lines, LinesOf(c.bytes));
+  }
+}
+
+TEST_F(PlatformTest, WriteLineAddsCrLfAndWritesLongLinesWhole) {
+  const std::vector<std::string> lines = {
+      "A",
+      "",
+      "B\tC  ",
+      std::string(ReadBufferSize - 2, 'f'),  // exactly fills the buffer with its line end
+      std::string(ReadBufferSize - 1, 'g'),
+      std::string(ReadBufferSize, 'h'),
+      std::string(3 * ReadBufferSize, 'i'),
+      Bytes("\0Z\032"),
+  };
+  int number = LowestFreeFileNumber();
+  ASSERT_TRUE(CreateForWriting(number, "out.txt"));
+  for (const std::string& line : lines) WriteLine(number, line);
+  CloseFileNumber(number);
+  EXPECT_TRUE(ReadFile("out.txt") == CrLf(lines)) << "the written bytes differ";
+}
+
+TEST_F(PlatformTest, CreateForWritingNeverTakesAnExistingFile) {
+  WriteFile("00000001.TMP", "mine");
+  int number = LowestFreeFileNumber();
+  EXPECT_FALSE(CreateForWriting(number, "00000001.TMP"));
+  EXPECT_EQ("mine", ReadFile("00000001.TMP"));
+  EXPECT_EQ(number, LowestFreeFileNumber()) << "nothing was opened";
+}
+
+TEST_F(PlatformTest, CloseAllFilesKeepsWhatWasWritten) {
+  int number = LowestFreeFileNumber();
+  ASSERT_TRUE(CreateForWriting(number, "out.txt"));
+  WriteLine(number, "A");
+  CloseAllFiles();
+  EXPECT_EQ("A\r\n", ReadFile("out.txt"));
+  EXPECT_EQ(number, LowestFreeFileNumber());
+}
+
+TEST_F(PlatformTest, ResolveNameFindsEachComponentCaseInsensitively) {
+  WriteFile("Foo.s", "");
+  WriteFile("fOO.s", "");
+  WriteFile("Sub/Inner.s", "");
+  WriteFile("c:/x.s", "");
+  struct Case {
+    std::string name;
+    std::string resolved;
+  };
+  const Case kCases[] = {
+      {"fOO.s", "fOO.s"},  // an exact match wins
+      {"FOO.S", "Foo.s"},  // else the first match in byte order
+      {"foo.s", "Foo.s"},
+      {"SUB\\INNER.S", "Sub/Inner.s"},  // "\" separates components
+      {"SUB/INNER.S", "Sub/Inner.s"},
+      {"\"SUB\\INNER.S\"", "Sub/Inner.s"},    // double quotes removed
+      {"\"SUB\"\\IN\"NER.S", "Sub/Inner.s"},  // wherever they stand
+      {"SUB\\\\INNER.S", "Sub/Inner.s"},      // empty components skipped
+      {"./SUB/INNER.S", "./Sub/Inner.s"},
+      {"C:\\X.S", "c:/x.s"},                             // a drive letter is an ordinary part
+      {"NODIR\\INNER.S", "NODIR/INNER.S"},               // a missing directory: spelling kept
+      {"SUB\\NOFILE.S", "Sub/NOFILE.S"},                 // a missing file in a found directory
+      {dir_ + "\\SUB\\INNER.S", dir_ + "/Sub/Inner.s"},  // a leading "\" or "/" is absolute
+      {"", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.resolved, ResolveName(c.name));
+  }
+}
+
+TEST_F(PlatformTest, RegularFilesAndDirectoryEntries) {
+  WriteFile("Sub/Inner.s", "");
+  WriteFile("00000007.tmp", "");
+  EXPECT_TRUE(IsRegularFile("SUB\\INNER.S"));
+  EXPECT_FALSE(IsRegularFile("SUB"));
+  EXPECT_FALSE(IsRegularFile("INNER.S"));
+  EXPECT_TRUE(CurrentDirectoryHas("00000007.TMP"));
+  EXPECT_TRUE(CurrentDirectoryHas("SUB"));
+  EXPECT_FALSE(CurrentDirectoryHas("INNER.S"));
+  EXPECT_FALSE(CurrentDirectoryHas("00000008.TMP"));
+}
+
+TEST_F(PlatformTest, ResolveOutputNamePrefersTheTypedSpelling) {
+  WriteFile("Foo.s", "");
+  WriteFile("fOO.s", "");
+  WriteFile("Out.s", "");
+  WriteFile("Sub/Inner.s", "");
+  struct Case {
+    const char* requested;
+    const char* typed;
+    const char* resolved;
+  };
+  const Case kCases[] = {
+      {"FOO.S", "fOO.s", "fOO.s"},  // typed spelling first
+      {"FOO.S", "foo.s", "Foo.s"},  // then case-insensitively
+      {"OUT.S", "oUT.s", "Out.s"},
+      {"NEW.S", "New.s", "New.s"},                      // neither: created as typed
+      {"\"MY OUT.S\"", "\"My Out.s\"", "My Out.s"},     // quotes removed
+      {"SUB\\INNER.S", "sub\\inner.s", "Sub/Inner.s"},  // found through its directories
+      {"SUB\\NEW.S", "sub\\New.s", "Sub/New.s"},        // new, in the found directory
+      {"NODIR\\NEW.S", "NoDir\\New.s", "NoDir/New.s"},  // directory missing: as typed
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(c.resolved, ResolveOutputName(c.requested, c.typed));
+  }
+  EXPECT_EQ((std::vector<std::string>{"Foo.s", "Out.s", "Sub", "fOO.s"}), ListFiles());
+}
+
+TEST_F(PlatformTest, EchoFormWritesExistOnlyForAnExistingFile) {
+  WriteFile("a.s", "");
+  WriteFile("taken.tmp", "mine");
+  struct Case {
+    const char* name;
+    const char* target;
+    const char* written;
+  };
+  const Case kCases[] = {
+      {"A.S", "1.TMP", "exist\r\n"},
+      {"MISSING.S", "2.TMP", ""},   // the target is made empty
+      {"A.S;RM A.S", "3.TMP", ""},  // a name with shell characters is only a name
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(ShellEchoIfExists(c.name, c.target));
+    EXPECT_EQ(c.written, ReadFile(c.target));
+  }
+  EXPECT_FALSE(ShellEchoIfExists("A.S", "taken.tmp"));
+  EXPECT_EQ("mine", ReadFile("taken.tmp"));
+  EXPECT_EQ("", ReadFile("a.s"));
+}
+
+TEST_F(PlatformTest, CopyFormsCopyBytesExactly) {
+  const std::string bytes = Bytes("A\r\n\0B\rC\nD\032E\377");
+  WriteFile("$(touch x) `y`.s", bytes);
+  WriteFile("taken.tmp", "mine");
+  WriteFile("Out.s", "OLD");
+  EXPECT_TRUE(ShellCopyIfExists("\"$(TOUCH X) `Y`.S\"", "1.TMP"));
+  EXPECT_EQ(bytes, ReadFile("1.TMP"));
+  EXPECT_TRUE(ShellCopyIfExists("MISSING.S", "2.TMP"));
+  EXPECT_EQ("<missing>", ReadFile("2.TMP")) << "nothing is created for a missing source";
+  EXPECT_FALSE(ShellCopyIfExists("1.TMP", "taken.tmp"));
+  EXPECT_EQ("mine", ReadFile("taken.tmp"));
+  ShellCopy("1.TMP", "OUT.S", "out.s");  // replaces the output found case-insensitively
+  EXPECT_EQ(bytes, ReadFile("Out.s"));
+  EXPECT_EQ((std::vector<std::string>{"$(touch x) `y`.s", "1.TMP", "Out.s", "taken.tmp"}),
+            ListFiles());
+}
+
+TEST(HundredthsSinceMidnight, CountsTheLocalTimeOfDay) {
+  const char* saved = std::getenv("TZ");
+  const std::string previous = saved ? saved : "";
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  std::int32_t utc = HundredthsSinceMidnight();
+  setenv("TZ", "EAST-5", 1);  // five hours ahead of UTC
+  tzset();
+  std::int32_t east = HundredthsSinceMidnight();
+  if (saved) {
+    setenv("TZ", previous.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  for (std::int32_t value : {utc, east}) {
+    EXPECT_GE(value, 0);
+    EXPECT_LE(value, 8639999);
+  }
+  const std::int32_t day = 8640000, fiveHours = 5 * 3600 * 100;
+  std::int32_t clock = static_cast<std::int32_t>(std::time(nullptr) % 86400 * 100);
+  EXPECT_NEAR(0, ((utc - clock) % day + day + day / 2) % day - day / 2, 200) << "utc " << utc;
+  std::int32_t shift = ((east - utc) % day + day) % day;
+  EXPECT_NEAR(fiveHours, shift, 100) << "utc " << utc << ", east " << east;
+}
+
+TEST(PrintLine, WholeLinesEndWithCrLfOnTheirStreams) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  PrintLine("  Done.");
+  PrintErrorLine("");
+  PrintErrorLine("Output file not specified.");
+  EXPECT_EQ("  Done.\r\n", testing::internal::GetCapturedStdout());
+  EXPECT_EQ("\r\nOutput file not specified.\r\n", testing::internal::GetCapturedStderr());
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+	MOVE.W #0,D0
+	MOVE.W #50,D1
+	RTS

@@ -1,0 +1,5 @@
+;;#IFDEF FAST
+;	BSR Fast ; quick path
+;;#ELSE
+	BSR Slow
+;;#ENDIF

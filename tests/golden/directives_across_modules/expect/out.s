@@ -1,0 +1,2 @@
+	JSR PlaySound
+	RTS

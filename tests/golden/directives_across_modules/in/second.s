@@ -1,0 +1,4 @@
+;#IFDEF Sound
+	JSR PlaySound
+;#ENDIF
+	RTS

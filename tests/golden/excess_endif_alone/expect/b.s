@@ -1,0 +1,4 @@
+;#IFDEF X
+	C
+;#ENDIF
+	D

@@ -1,0 +1,5 @@
+	A
+;#ENDIF
+	B
+;#NOSUCHWORD
+	C

@@ -1,0 +1,9 @@
+A
+B
+C
+D
+E
+F
+G
+	NOP
+	RTS

@@ -1,0 +1,9 @@
+	OLD 0
+	OLD 1
+	OLD 2
+	OLD 3
+	OLD 4
+	OLD 5
+	OLD 6
+	OLD 7
+	OLD 8

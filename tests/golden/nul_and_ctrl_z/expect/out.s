@@ -1,0 +1,3 @@
+	MOVE.L D0,D1
+	RTS
+	NEXT

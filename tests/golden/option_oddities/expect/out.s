@@ -1,0 +1,4 @@
+	A_DEFINED
+	B_DEFINED
+	IFNDEF_OF_NOTHING
+-lnot.lst

@@ -1,0 +1,3 @@
+	MAIN
+	FX
+	VIDEO

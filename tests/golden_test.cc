@@ -1,0 +1,101 @@
+// Golden cases: each directory under tests/golden holds a command line, the
+// input files, and everything a run must leave behind (files, console bytes,
+// exit status). The built binary runs on a copy of the inputs; tests/bless
+// rewrites the expectations after a deliberate change.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+const std::string GoldenDirectory = std::string(BRINDLE_SOURCE_DIR) + "/tests/golden";
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The case directories, sorted.
+std::vector<std::string> CaseNames() {
+  std::vector<std::string> names;
+  for (const std::string& name : ListFiles(GoldenDirectory)) {
+    if (IsDirectory(GoldenDirectory + "/" + name)) names.push_back(name);
+  }
+  return names;
+}
+
+// Every file under directory as a path relative to it, sorted; an empty
+// directory shows as its path followed by "/", so nothing can hide.
+void ListTree(const std::string& directory, const std::string& prefix,
+              std::vector<std::string>& paths) {
+  std::vector<std::string> names = ListFiles(directory);
+  if (names.empty() && !prefix.empty()) paths.push_back(prefix);
+  for (const std::string& name : names) {
+    if (IsDirectory(directory + "/" + name)) {
+      ListTree(directory + "/" + name, prefix + name + "/", paths);
+    } else {
+      paths.push_back(prefix + name);
+    }
+  }
+}
+
+std::vector<std::string> TreeOf(const std::string& directory) {
+  std::vector<std::string> paths;
+  if (IsDirectory(directory)) ListTree(directory, "", paths);
+  return paths;
+}
+
+// One argument per line; an empty line is an empty argument.
+std::vector<std::string> ArgumentsOf(const std::string& text) {
+  std::vector<std::string> arguments;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    arguments.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return arguments;
+}
+
+class Golden : public ScratchTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(Golden, Matches) {
+  const std::string caseDirectory = GoldenDirectory + "/" + GetParam();
+  for (const std::string& path : TreeOf(caseDirectory + "/in")) {
+    WriteFile(path, ReadFile(caseDirectory + "/in/" + path));
+  }
+  std::string argumentText = ReadFile(caseDirectory + "/args");
+  ASSERT_NE(argumentText, "<missing>");
+
+  RunResult run = RunBinary(ArgumentsOf(argumentText));
+
+  EXPECT_EQ(run.status, std::stoi(ReadFile(caseDirectory + "/status")));
+  EXPECT_EQ(run.out, ReadFile(caseDirectory + "/stdout")) << "standard output";
+  EXPECT_EQ(run.err, ReadFile(caseDirectory + "/stderr")) << "standard error";
+  // Exactly the expected files: a leftover temporary is a fault too.
+  std::vector<std::string> expected = TreeOf(caseDirectory + "/expect");
+  EXPECT_EQ(TreeOf("."), expected) << "files after the run";
+  for (const std::string& path : expected) {
+    EXPECT_EQ(ReadFile(path), ReadFile(caseDirectory + "/expect/" + path)) << path;
+  }
+}
+
+// Each test is named after its case directory, any character a test name
+// cannot hold turned into "_".
+std::string CaseName(const ::testing::TestParamInfo<std::string>& param) {
+  std::string name = param.param;
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, Golden, ::testing::ValuesIn(CaseNames()), CaseName);
+
+}  // namespace

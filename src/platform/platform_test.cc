@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../../tests/support.h"
+#include "support.h"
 #include "driver/driver.h"
 #include "driver/errors.h"
 

@@ -8,11 +8,11 @@
 
 #include "platform/platform.h"
 
-extern std::string OutputName;              // -o, upper-cased as on the command line
-extern std::string OutputTypedName;         // -o in the letter case the user typed
+extern std::string OutputName;               // -o, upper-cased as on the command line
+extern std::string OutputTypedName;          // -o in the letter case the user typed
 extern std::vector<std::string> InputNames;  // the existing input modules, in order
-extern int InputCount;                      // the number of InputNames
-extern std::vector<FileId> ListFilesRead;   // every list file read (none may be the output)
+extern int InputCount;                       // the number of InputNames
+extern std::vector<FileId> ListFilesRead;    // every list file read (none may be the output)
 
 // The entries of a list file, nested lists expanded in place; empty when it
 // cannot be opened. False, with the message recorded, when a list includes itself.

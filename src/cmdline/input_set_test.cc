@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "support.h"
 #include "cmdline/command_line.h"
 #include "driver/driver.h"
 #include "driver/errors.h"
 #include "fileio/file_access.h"
+#include "support.h"
 
 namespace {
 

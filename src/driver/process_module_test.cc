@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "support.h"
 #include "driver/driver.h"
 #include "driver/errors.h"
 #include "platform/platform.h"
+#include "support.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "support.h"
 #include "driver/driver.h"
 #include "driver/errors.h"
 #include "platform/platform.h"
+#include "support.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 // DOS file numbers on Linux descriptors, with a buffered line reader and a
 // buffered line writer. The buffers of a number are kept for the whole run.
-#include "platform/platform.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +9,7 @@
 #include <memory>
 
 #include "driver/errors.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -22,11 +21,11 @@ struct FileSlot {
   std::string name;  // for messages
   bool writing = false;
   std::unique_ptr<char[]> buffer;
-  std::size_t pos = 0;      // reading: next byte; writing: bytes held
-  std::size_t end = 0;      // reading: bytes held
-  bool atEnd = false;       // reading: end of file or Ctrl-Z met
+  std::size_t pos = 0;        // reading: next byte; writing: bytes held
+  std::size_t end = 0;        // reading: bytes held
+  bool atEnd = false;         // reading: end of file or Ctrl-Z met
   bool skipLineFeed = false;  // reading: the last line ended at a CR
-  std::string carry;        // reading: a line that spans reads or held NUL bytes
+  std::string carry;          // reading: a line that spans reads or held NUL bytes
 };
 
 // Slot k stands for file number k + 1; slots live apart so that a line handed
@@ -40,7 +39,8 @@ std::vector<std::unique_ptr<FileSlot>> Slots;
 FileSlot& SlotOf(int number) { return *Slots.at(static_cast<std::size_t>(number - 1)); }
 
 FileSlot& Claim(int number, int fd, const std::string& name, bool writing) {
-  while (Slots.size() < static_cast<std::size_t>(number)) Slots.push_back(std::make_unique<FileSlot>());
+  while (Slots.size() < static_cast<std::size_t>(number))
+    Slots.push_back(std::make_unique<FileSlot>());
   FileSlot& slot = SlotOf(number);
   if (!slot.buffer) slot.buffer.reset(new char[BufferSize]);
   slot.fd = fd;

@@ -1,7 +1,5 @@
 // The command interpreter's three command forms, carried out in-process on
 // names as data: nothing in a name can change what is done.
-#include "platform/platform.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +8,7 @@
 #include <cstring>
 
 #include "driver/errors.h"
+#include "platform/platform.h"
 
 namespace {
 

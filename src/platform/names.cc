@@ -1,12 +1,12 @@
 // Name lookup: DOS-style names found case-insensitively on a case-sensitive
 // file system, with each directory listed at most once per run.
-#include "platform/platform.h"
-
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <unordered_map>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace {
 

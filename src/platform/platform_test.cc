@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "support.h"
 #include "driver/driver.h"
 #include "driver/errors.h"
+#include "support.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The command tail rebuilt from split arguments, the clock and the console.
-#include "platform/platform.h"
-
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ std::string CommandTailFromArguments(const std::vector<std::string>& arguments) 
   for (std::size_t k = 0; k < arguments.size(); ++k) {
     const std::string& argument = arguments[k];
     if (k > 0) tail += ' ';
-    bool needsQuotes = argument.find(' ') != std::string::npos &&
-                       argument.find('"') == std::string::npos;
+    bool needsQuotes =
+        argument.find(' ') != std::string::npos && argument.find('"') == std::string::npos;
     if (!needsQuotes) {
       tail += argument;
     } else if (argument[0] == '-' && IsAsciiLetter(argument[1])) {

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "driver/errors.h"
 #include "platform/platform.h"
 
@@ -94,6 +98,28 @@ void Flush(FileSlot& slot) {
 // The bytes that end or interrupt a line.
 bool IsSpecial(char c) { return c == '\r' || c == '\n' || c == '\0' || c == CtrlZ; }
 
+#if defined(__SSE2__)
+// The first byte at or after p that ends or interrupts a line; end when none
+// does. Sixteen bytes are tested at a time.
+const char* FindSpecial(const char* p, const char* end) {
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128(), ctrlZ = _mm_set1_epi8(CtrlZ);
+  for (; end - p >= 16; p += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                                _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, ctrlZ)));
+    if (int mask = _mm_movemask_epi8(hits)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+  while (p < end && !IsSpecial(*p)) ++p;
+  return p;
+}
+#else
+const char* FindSpecial(const char* p, const char* end) {
+  while (p < end && !IsSpecial(*p)) ++p;
+  return p;
+}
+#endif
+
 // Skips the NULs and the line feed of a CR LF before a line; false when the
 // file has no further line.
 bool FindLineStart(FileSlot& slot) {
@@ -160,8 +186,7 @@ bool ReadLine(int number, std::string_view& line) {
   bool carried = false;
   for (;;) {
     const char* data = slot.buffer.get();
-    std::size_t stop = slot.pos;
-    while (stop < slot.end && !IsSpecial(data[stop])) ++stop;
+    std::size_t stop = static_cast<std::size_t>(FindSpecial(data + slot.pos, data + slot.end) - data);
     std::string_view piece(data + slot.pos, stop - slot.pos);
     if (stop == slot.end) {
       slot.carry.append(piece);

@@ -1,6 +1,8 @@
 // End-to-end runs of the built binary where the file system refuses, where
 // names hold shell metacharacters, and where files look like temporaries.
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "support.h"
+
+extern char** environ;
 
 namespace {
 
@@ -262,3 +266,27 @@ TEST_F(Faults, FailedRunKeepsTheOutputTemporaryAndTheNamedFile) {
 }
 
 }  // namespace
+
+// A console reader that has gone away (brindle ... | head -1) does not end
+// the run: the merged file is still written whole.
+TEST_F(Faults, ConsoleReaderGoneAwayDoesNotStopTheMerge) {
+  WriteFile("a.s", "A\r\n");
+  int console[2];
+  ASSERT_EQ(pipe(console), 0);
+  close(console[0]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, console[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, console[1], 2);
+  std::string program = BRINDLE_BINARY, output = "-oout.s", input = "a.s";
+  char* argv[] = {program.data(), output.data(), input.data(), nullptr};
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(console[1]);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile("out.s"), "A\r\n");
+}

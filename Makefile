@@ -1,8 +1,9 @@
 # Everyday commands; CMake does the building.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+export MAKEFLAGS += --no-print-directory
 
-.PHONY: all build build-sanitize demo test clean
+.PHONY: all build build-sanitize demo test bench clean
 
 all: build
 
@@ -15,12 +16,20 @@ build-sanitize:
 	cmake -S . -B $(BUILD)-sanitize -DBRINDLE_SANITIZE=ON >/dev/null
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
 
-demo: build
-	$(MAKE) -C examples --no-print-directory BRINDLE=$(CURDIR)/$(BUILD)/brindle demo
+# The program alone, then the example project's two builds.
+demo:
+	cmake -S . -B $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target brindle
+	$(MAKE) -C examples BRINDLE=$(CURDIR)/$(BUILD)/brindle demo
 
 test: build build-sanitize
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(BUILD)-sanitize --output-on-failure -j $(JOBS)
+
+# Speed and scale figures against cat and unifdef; never part of test.
+# make bench BENCH_FLAGS=--quick for a run of about a minute.
+bench:
+	bench/run $(BENCH_FLAGS)
 
 clean:
 	rm -rf $(BUILD) build-*

@@ -1,11 +1,14 @@
-// Golden cases: each directory under tests/golden holds a command line, the
-// input files, and everything a run must leave behind (files, console bytes,
-// exit status). The built binary runs on a copy of the inputs; tests/bless
-// rewrites the expectations after a deliberate change.
+// Golden cases: each directory under tests/golden holds a command line (args),
+// the input files (in/), the files the run creates or changes (expect/), and
+// the console bytes and exit status. Every input must be left as it was and
+// no other file may remain. The built binary runs on a copy of the inputs;
+// tests/bless rewrites the expectations after a deliberate change.
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -78,11 +81,17 @@ TEST_P(Golden, Matches) {
   EXPECT_EQ(run.status, std::stoi(ReadFile(caseDirectory + "/status")));
   EXPECT_EQ(run.out, ReadFile(caseDirectory + "/stdout")) << "standard output";
   EXPECT_EQ(run.err, ReadFile(caseDirectory + "/stderr")) << "standard error";
-  // Exactly the expected files: a leftover temporary is a fault too.
-  std::vector<std::string> expected = TreeOf(caseDirectory + "/expect");
+  // Exactly the inputs and the expected files: a leftover temporary is a fault too.
+  std::vector<std::string> inputs = TreeOf(caseDirectory + "/in");
+  std::vector<std::string> made = TreeOf(caseDirectory + "/expect");
+  std::vector<std::string> expected;
+  std::set_union(inputs.begin(), inputs.end(), made.begin(), made.end(),
+                 std::back_inserter(expected));
   EXPECT_EQ(TreeOf("."), expected) << "files after the run";
   for (const std::string& path : expected) {
-    EXPECT_EQ(ReadFile(path), ReadFile(caseDirectory + "/expect/" + path)) << path;
+    bool changed = std::binary_search(made.begin(), made.end(), path);
+    EXPECT_EQ(ReadFile(path), ReadFile(caseDirectory + (changed ? "/expect/" : "/in/") + path))
+        << path;
   }
 }
 

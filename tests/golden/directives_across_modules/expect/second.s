@@ -1,4 +1,0 @@
-;#IFDEF Sound
-	JSR PlaySound
-;#ENDIF
-	RTS

@@ -1,4 +1,0 @@
-;#IFDEF X
-	C
-;#ENDIF
-	D

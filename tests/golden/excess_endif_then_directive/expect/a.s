@@ -1,5 +1,0 @@
-	A
-;#ENDIF
-	B
-;#NOSUCHWORD
-	C

@@ -1,6 +1,0 @@
-;#IFDEF NOTDEF
-	NOP
-;#ENDIF
-;#ENDIF
-;#ASSERT never stops
-	MOVE.L D0,D1 ;#UNDEF X

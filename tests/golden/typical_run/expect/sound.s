@@ -1,2 +1,0 @@
-PlaySound:
-	RTS

@@ -2,6 +2,7 @@
 // beside it so that a lookup never scans the list.
 #include "directives/symbol_list.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -31,33 +32,17 @@ void ForgetEntriesOfEmptyList() {
   if (SymbolList.empty()) EntryLengths.clear();
 }
 
-// The common DEFINE ... UNDEF of one symbol: its only entry is the last one.
-bool IsOnlyLastEntry(const std::string& symbol, int count) {
-  return count == 1 && EntryLengths.back() == symbol.size() &&
-         SymbolList.compare(SymbolList.size() - symbol.size(), symbol.size(), symbol) == 0;
-}
-
-void RemoveLastEntry() {
-  std::size_t length = EntryLengths.back();
-  EntryLengths.pop_back();
-  SymbolList.resize(SymbolList.size() - length - (EntryLengths.empty() ? 0 : 1));
-}
-
-// Rebuilds SymbolList without the entries equal to symbol.
-void RemoveEqualEntries(const std::string& symbol) {
-  std::string keptList;
-  std::vector<std::size_t> keptLengths;
-  std::size_t start = 0;
-  for (std::size_t length : EntryLengths) {
-    if (SymbolList.compare(start, length, symbol) != 0) {
-      if (!keptLengths.empty()) keptList += ListSeparator;
-      keptList.append(SymbolList, start, length);
-      keptLengths.push_back(length);
-    }
-    start += length + 1;
+// Removes entry k, which ends at byte end of SymbolList, with one separator:
+// the one in front of it, or behind it for the first entry. Only the bytes
+// behind the entry move, so undefining a recent symbol is cheap.
+void RemoveEntry(std::size_t k, std::size_t end) {
+  std::size_t length = EntryLengths[k];
+  if (k > 0) {
+    SymbolList.erase(end - length - 1, length + 1);
+  } else {
+    SymbolList.erase(0, std::min(length + 1, SymbolList.size()));
   }
-  SymbolList.swap(keptList);
-  EntryLengths.swap(keptLengths);
+  EntryLengths.erase(EntryLengths.begin() + static_cast<std::ptrdiff_t>(k));
 }
 
 }  // namespace
@@ -76,10 +61,18 @@ void DefineSymbol(const std::string& symbol) {
 void UndefineSymbol(const std::string& symbol) {
   auto found = EntryCounts.find(symbol);
   if (symbol.empty() || found == EntryCounts.end()) return;
-  if (IsOnlyLastEntry(symbol, found->second))
-    RemoveLastEntry();
-  else
-    RemoveEqualEntries(symbol);
+  // Entries are searched from the newest, where DEFINE put them.
+  int remaining = found->second;
+  std::size_t end = SymbolList.size();
+  for (std::size_t k = EntryLengths.size(); k-- > 0 && remaining > 0;) {
+    std::size_t length = EntryLengths[k];
+    std::size_t start = end - length;
+    if (length == symbol.size() && SymbolList.compare(start, length, symbol) == 0) {
+      RemoveEntry(k, end);
+      --remaining;
+    }
+    if (k > 0) end = start - 1;
+  }
   EntryCounts.erase(found);
   ForgetEntriesOfEmptyList();
 }

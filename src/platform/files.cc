@@ -13,6 +13,7 @@
 #endif
 
 #include "driver/errors.h"
+#include "platform/descriptors.h"
 #include "platform/platform.h"
 
 namespace {
@@ -54,14 +55,6 @@ FileSlot& Claim(int number, int fd, const std::string& name, bool writing) {
   slot.atEnd = slot.skipLineFeed = false;
   slot.carry.clear();
   return slot;
-}
-
-// Opens path without blocking on a FIFO, then insists on what it may be.
-int OpenWithoutBlocking(const std::string& path, int flags) {
-  int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return fd;
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
 }
 
 // Loads more bytes; false at the end of the file.
@@ -106,8 +99,9 @@ const char* FindSpecial(const char* p, const char* end) {
   const __m128i nul = _mm_setzero_si128(), ctrlZ = _mm_set1_epi8(CtrlZ);
   for (; end - p >= 16; p += 16) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                                _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, ctrlZ)));
+    __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, ctrlZ)));
     if (int mask = _mm_movemask_epi8(hits)) return p + __builtin_ctz(static_cast<unsigned>(mask));
   }
   while (p < end && !IsSpecial(*p)) ++p;
@@ -141,6 +135,19 @@ bool FindLineStart(FileSlot& slot) {
 
 }  // namespace
 
+// Opens path without blocking on a FIFO, then insists on what it may be.
+int OpenWithoutBlocking(const std::string& path, int flags) {
+  int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return fd;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+int OpenOutputDescriptor(const std::string& requestedName, const std::string& typedName) {
+  return OpenWithoutBlocking(ResolveOutputName(requestedName, typedName),
+                             O_WRONLY | O_CREAT | O_TRUNC);
+}
+
 int LowestFreeFileNumber() {
   for (std::size_t k = 0; k < Slots.size(); ++k) {
     if (Slots[k]->fd < 0) return static_cast<int>(k + 1);
@@ -170,8 +177,7 @@ bool CreateForWriting(int number, const std::string& name) {
 
 void OpenOutputForWriting(int number, const std::string& requestedName,
                           const std::string& typedName) {
-  int fd = OpenWithoutBlocking(ResolveOutputName(requestedName, typedName),
-                               O_WRONLY | O_CREAT | O_TRUNC);
+  int fd = OpenOutputDescriptor(requestedName, typedName);
   if (fd < 0) Refused("create", typedName);
   Claim(number, fd, typedName, true);
 }
@@ -186,7 +192,8 @@ bool ReadLine(int number, std::string_view& line) {
   bool carried = false;
   for (;;) {
     const char* data = slot.buffer.get();
-    std::size_t stop = static_cast<std::size_t>(FindSpecial(data + slot.pos, data + slot.end) - data);
+    std::size_t stop =
+        static_cast<std::size_t>(FindSpecial(data + slot.pos, data + slot.end) - data);
     std::string_view piece(data + slot.pos, stop - slot.pos);
     if (stop == slot.end) {
       slot.carry.append(piece);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "driver/errors.h"
+#include "platform/descriptors.h"
 #include "platform/platform.h"
 
 namespace {
@@ -52,21 +53,17 @@ bool CopyBytes(int in, int out) {
   }
 }
 
-int OpenSource(const std::string& source) {
-  return open(ResolveName(source).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-}
-
-// Closes both ends of a copy; any refusal on the way is a fatal stop.
-void FinishCopy(bool copied, int in, int out, const std::string& source,
-                const std::string& target) {
+// Closes both ends of a copy; false, with errno set, when the copy or a
+// close failed.
+bool FinishCopy(bool copied, int in, int out) {
   int saved = errno;
-  close(in);
+  if (in >= 0) close(in);
   if (close(out) != 0 && copied) {
     saved = errno;
     copied = false;
   }
   errno = saved;
-  if (!copied) CopyRefused(source, target);
+  return copied;
 }
 
 }  // namespace
@@ -87,13 +84,10 @@ bool ShellCopyIfExists(const std::string& source, const std::string& target) {
   if (!IsRegularFile(source)) return true;
   int out = CreateFresh(target);
   if (out < 0) return false;
-  int in = OpenSource(source);
-  bool copied = in >= 0 && CopyBytes(in, out);
-  int saved = errno;
-  if (in >= 0) close(in);
-  if (close(out) != 0 && copied) saved = errno, copied = false;
-  if (!copied) {
+  int in = OpenWithoutBlocking(ResolveName(source), O_RDONLY);
+  if (!FinishCopy(in >= 0 && CopyBytes(in, out), in, out)) {
     // A half-made copy is of no use to anybody; the temporary is ours to remove.
+    int saved = errno;
     unlink(target.c_str());
     errno = saved;
     CopyRefused(source, target);
@@ -103,14 +97,14 @@ bool ShellCopyIfExists(const std::string& source, const std::string& target) {
 
 void ShellCopy(const std::string& source, const std::string& requestedTarget,
                const std::string& typedTarget) {
-  int in = OpenSource(source);
+  int in = OpenWithoutBlocking(ResolveName(source), O_RDONLY);
   if (in < 0) CopyRefused(source, typedTarget);
-  int out = open(ResolveOutputName(requestedTarget, typedTarget).c_str(),
-                 O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  int out = OpenOutputDescriptor(requestedTarget, typedTarget);
   if (out < 0) {
+    int saved = errno;
     close(in);
+    errno = saved;
     CopyRefused(source, typedTarget);
   }
-  fcntl(out, F_SETFL, fcntl(out, F_GETFL) & ~O_NONBLOCK);
-  FinishCopy(CopyBytes(in, out), in, out, source, typedTarget);
+  if (!FinishCopy(CopyBytes(in, out), in, out)) CopyRefused(source, typedTarget);
 }

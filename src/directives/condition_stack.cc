@@ -21,9 +21,6 @@ std::string_view TrimBlanks(std::string_view text) {
   return text.substr(first, text.find_last_not_of(Blank) - first + 1);
 }
 
-// The verdict of an ordinary line; an empty stack keeps it.
-bool SwitchedOff(const ConditionStack& stack) { return !stack.empty() && stack.back() == 'T'; }
-
 LineVerdict Assert(const std::string& argument, ConditionStack& stack) {
   if (TopState(stack) != "F") return LineVerdict::Excluded;
   SetError("ASSERT: " + argument);
@@ -122,13 +119,17 @@ bool ParseDirective(std::string_view line, std::string& word, std::string& argum
   return true;
 }
 
+// An empty stack keeps the line.
+LineVerdict OrdinaryLineVerdict(const ConditionStack& stack) {
+  return !stack.empty() && stack.back() == 'T' ? LineVerdict::Excluded : LineVerdict::Kept;
+}
+
 // Every directive line is Excluded unless it stops the run: it never reaches
 // the output as it stands.
 LineVerdict ExamineLine(std::string_view line, ConditionStack& stack) {
   std::string word;
   std::string argument;
-  if (!ParseDirective(line, word, argument))
-    return SwitchedOff(stack) ? LineVerdict::Excluded : LineVerdict::Kept;
+  if (!ParseDirective(line, word, argument)) return OrdinaryLineVerdict(stack);
   // Checked before the word, so it holds for every directive line.
   if (StackEmpty(stack)) {
     SetError("Corrupted stack.");

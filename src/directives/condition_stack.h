@@ -33,6 +33,10 @@ bool StackEmpty(const ConditionStack& stack);
 // (no ";#", or only blanks after it), leaving word and argument untouched.
 bool ParseDirective(std::string_view line, std::string& word, std::string& argument);
 
+// The verdict of a line that is no directive line: Kept, unless the block it
+// stands in is switched off.
+LineVerdict OrdinaryLineVerdict(const ConditionStack& stack);
+
 // Carries out line's directive, if any, on stack and SymbolList; Stop with the
 // message recorded ("Corrupted stack.", "ASSERT: ...") when the run must end.
 LineVerdict ExamineLine(std::string_view line, ConditionStack& stack);

@@ -6,6 +6,25 @@
 #include "driver/errors.h"
 #include "platform/platform.h"
 
+namespace {
+
+// Every line that holds nothing the rules act on gets the verdict of an
+// ordinary line, so whole runs of such lines are passed on, or passed over,
+// at once. Empty lines write nothing here either.
+void PassPlainLines(int module, int output, const ConditionStack& stack) {
+  LineVerdict verdict = NoDirectives ? LineVerdict::Kept : OrdinaryLineVerdict(stack);
+  LineMark mark = NoDirectives ? LineMark::None : LineMark::Directive;
+  if (verdict == LineVerdict::Excluded && CommentMode) return;  // each line is commented out
+  if (verdict == LineVerdict::Kept && SmallMode) mark = LineMark::Semicolon;
+  for (;;) {
+    std::string_view lines = ReadPlainLines(module, mark);
+    if (lines.empty()) return;
+    if (verdict == LineVerdict::Kept) WriteLines(output, lines);
+  }
+}
+
+}  // namespace
+
 bool ProcessModule(const std::string& moduleName, const OpenedFile& output) {
   OpenedFile module;
   module.requestedName = moduleName;
@@ -17,7 +36,9 @@ bool ProcessModule(const std::string& moduleName, const OpenedFile& output) {
   ConditionStack stack = NewConditionStack();
   std::string scratch;
   std::string_view line;
-  while (ReadLine(module.fileNumber, line)) {
+  for (;;) {
+    PassPlainLines(module.fileNumber, output.fileNumber, stack);
+    if (!ReadLine(module.fileNumber, line)) break;
     LineVerdict verdict = NoDirectives ? LineVerdict::Kept : ExamineLine(line, stack);
     if (verdict == LineVerdict::Stop) return false;
     std::string_view text = ShapeLine(line, verdict, scratch);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,95 @@ TEST_F(ProcessModuleTest, StopEndsTheModuleAtOnce) {
   EXPECT_EQ("ASSERT: boom", ErrorMessage);
   EXPECT_EQ(3, LowestFreeFileNumber()) << "the module is left as it stands";
   EXPECT_EQ(CrLf({"A"}), Output());
+}
+
+// Long modules, several buffers each, of seeded random lines: labels,
+// instructions with and without remarks, quoted semicolons, blank and empty
+// lines, directives in nested blocks, NULs, the odd very long line. Each line
+// ends with CR LF, now and then with a lone CR, a lone LF or CR NUL LF.
+std::string RandomModule(unsigned seed) {
+  static const char* const kLines[] = {
+      "start:",          "\tmove.l\td0,d1",     "\tmove.l\td0,d1\t; copy it   ",
+      "; a remark",      "   ",                 "\tdc.b\t\"A;B\",0 ; text",
+      "\tdc.b\t\"A;#B\"", "*  star remark ;",   "",
+      "\tnop ;",         ";",                    ";#",
+      ";# ",             ";#NOTHING AT ALL",
+  };
+  static const char* const kSymbols[] = {"PAL", "NTSC", "SOUND", "LOCAL"};
+  std::mt19937 random(seed);
+  auto pick = [&random](std::size_t count) { return std::size_t(random() % count); };
+  std::string module;
+  int depth = 0;
+  while (module.size() < 900 * 1024) {
+    std::string line;
+    std::size_t roll = pick(100);
+    if (roll < 4) {
+      static const char* const kWords[] = {";#IFDEF ", ";#ifndef ", "  ;#DEFINE ", ";#UNDEF "};
+      std::size_t word = pick(4);
+      line = std::string(kWords[word]) + kSymbols[pick(4)];
+      if (word < 2) ++depth;
+    } else if (roll < 6 && depth > 0) {
+      line = "\tnop\t;#ELSE";
+    } else if (roll < 10 && depth > 0) {
+      line = ";#ENDIF";
+      --depth;
+    } else if (roll == 10 && pick(40) == 0) {
+      line = std::string(300 * 1024 + pick(1000), 'x');  // longer than a buffer
+    } else {
+      line = kLines[pick(sizeof kLines / sizeof *kLines)];
+    }
+    if (roll == 11) line.insert(pick(line.size() + 1), 1, '\0');
+    module += line;
+    std::size_t end = pick(50);
+    module += end == 0 ? "\r" : end == 1 ? "\n" : end == 2 ? std::string("\r\0\n", 3) : "\r\n";
+  }
+  return module;
+}
+
+// The same text with every line end a lone LF, so that no line is left as
+// it stands and each one takes the slow road.
+std::string WithLineFeeds(const std::string& module) {
+  std::string result;
+  for (std::size_t k = 0; k < module.size(); ++k) {
+    char c = module[k];
+    if (c == '\r' || c == '\n') {
+      std::size_t next = k + 1;
+      while (c == '\r' && next < module.size() && module[next] == '\0') ++next;
+      if (c == '\r' && next < module.size() && module[next] == '\n') k = next;
+      result += '\n';
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+// Whole runs of plain lines are passed on in one piece; the output must be
+// byte for byte what the line-by-line road gives.
+TEST_F(ScratchTest, PlainRunsGiveWhatLineByLineReadingGives) {
+  for (unsigned seed = 1; seed <= 2; ++seed) {
+    WriteFile("a1.s", RandomModule(seed));
+    WriteFile("a2.s", RandomModule(seed + 10));
+    WriteFile("b1.s", WithLineFeeds(ReadFile("a1.s")));
+    WriteFile("b2.s", WithLineFeeds(ReadFile("a2.s")));
+    const std::vector<std::vector<std::string>> kModes = {
+        {"-n"}, {"-n", "-s"}, {}, {"-s"}, {"-c"}, {"-s", "-c"}, {"-dPAL", "-dSOUND"},
+        {"-dNTSC", "-c"}};
+    for (const auto& mode : kModes) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " mode " << testing::PrintToString(mode));
+      std::vector<std::string> plain = {"-q", "-oa.out", "a1.s", "a2.s"};
+      std::vector<std::string> lineFeeds = {"-q", "-ob.out", "b1.s", "b2.s"};
+      plain.insert(plain.end(), mode.begin(), mode.end());
+      lineFeeds.insert(lineFeeds.end(), mode.begin(), mode.end());
+      RunResult a = RunInProcess(plain);
+      RunResult b = RunInProcess(lineFeeds);
+      EXPECT_EQ(0, a.status) << a.err;
+      EXPECT_EQ(b.status, a.status);
+      std::string expected = ReadFile("b.out");
+      ASSERT_GT(expected.size(), 100000u);
+      EXPECT_TRUE(expected == ReadFile("a.out")) << "outputs differ";
+    }
+  }
 }
 
 }  // namespace

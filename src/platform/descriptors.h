@@ -5,9 +5,15 @@
 
 #include <string>
 
-// Opens path with flags without blocking on a FIFO, then blocks as usual;
-// -1 with errno set when refused.
+// Opens path with flags without blocking on a FIFO; -1 with errno set when
+// refused. A descriptor for writing then blocks as usual. One for reading stays
+// non-blocking: that changes nothing for a regular file, and a read from
+// anything else fails at once instead of hanging.
 int OpenWithoutBlocking(const std::string& path, int flags);
+
+// Opens a DOS-style name (found as ResolveName finds it) with flags, without
+// blocking as OpenWithoutBlocking does.
+int OpenName(const std::string& name, int flags);
 
 // Opens the output (found as ResolveOutputName finds it) for writing, created
 // or emptied; -1 with errno set when refused.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -114,6 +115,85 @@ const char* FindSpecial(const char* p, const char* end) {
 }
 #endif
 
+// Where the bytes of one block of 64 stand: bit k of a mask is byte k. The
+// rare bytes are those that end a run whatever surrounds them: NUL, Ctrl-Z
+// and the mark (for ";#", its ";").
+struct ByteClasses {
+  std::uint64_t cr = 0, lf = 0, rare = 0;
+};
+
+// Classifies the 64 bytes at p; the byte after them must be readable too.
+template <LineMark Mark>
+ByteClasses Classify(const char* p) {
+  ByteClasses masks;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128(), ctrlZ = _mm_set1_epi8(CtrlZ);
+  const __m128i semicolon = _mm_set1_epi8(';'), hash = _mm_set1_epi8('#');
+  auto bits = [](__m128i hits, int part) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
+           << (16 * part);
+  };
+  __m128i rare[4];
+  __m128i anyRare = _mm_setzero_si128();
+  for (int part = 0; part < 4; ++part) {
+    const char* at = p + 16 * part;
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    masks.cr |= bits(_mm_cmpeq_epi8(bytes, cr), part);
+    masks.lf |= bits(_mm_cmpeq_epi8(bytes, lf), part);
+    rare[part] = _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, ctrlZ));
+    if constexpr (Mark == LineMark::Semicolon)
+      rare[part] = _mm_or_si128(rare[part], _mm_cmpeq_epi8(bytes, semicolon));
+    if constexpr (Mark == LineMark::Directive) {
+      __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+      rare[part] = _mm_or_si128(rare[part], _mm_and_si128(_mm_cmpeq_epi8(bytes, semicolon),
+                                                          _mm_cmpeq_epi8(next, hash)));
+    }
+    anyRare = _mm_or_si128(anyRare, rare[part]);
+  }
+  if (_mm_movemask_epi8(anyRare)) {
+    for (int part = 0; part < 4; ++part) masks.rare |= bits(rare[part], part);
+  }
+#else
+  for (int k = 0; k < 64; ++k) {
+    std::uint64_t bit = std::uint64_t{1} << k;
+    char c = p[k];
+    if (c == '\r') masks.cr |= bit;
+    if (c == '\n') masks.lf |= bit;
+    bool rare = c == '\0' || c == CtrlZ;
+    if (Mark == LineMark::Semicolon) rare = rare || c == ';';
+    if (Mark == LineMark::Directive) rare = rare || (c == ';' && p[k + 1] == '#');
+    if (rare) masks.rare |= bit;
+  }
+#endif
+  return masks;
+}
+
+// The end of the run of plain lines that starts at data[pos], a line start
+// (pos itself when the first line is not plain). Whole blocks of 64 bytes are
+// judged at once, each with the byte after it, so a few lines at the end of
+// the buffer are always left to ReadLine.
+template <LineMark Mark>
+std::size_t PlainRunEnd(const char* data, std::size_t pos, std::size_t end) {
+  std::size_t runEnd = pos;
+  std::uint64_t crBefore = 0, lineStartBefore = 1;  // what the byte before the block was
+  for (std::size_t block = pos; end - block > 64; block += 64) {
+    ByteClasses m = Classify<Mark>(data + block);
+    std::uint64_t nextIsLineFeed = data[block + 64] == '\n';
+    std::uint64_t faults = m.rare;
+    faults |= m.cr & ~((m.lf >> 1) | (nextIsLineFeed << 63));  // a CR without its LF
+    faults |= m.lf & ~((m.cr << 1) | crBefore);                // an LF without its CR
+    faults |= ((m.lf << 1) | lineStartBefore) & (m.cr | m.lf);  // an empty line
+    // The line ends in front of the first fault close whole plain lines.
+    std::uint64_t lineEnds = faults ? m.lf & ((faults & (0 - faults)) - 1) : m.lf;
+    if (lineEnds) runEnd = block + 64 - static_cast<std::size_t>(__builtin_clzll(lineEnds));
+    if (faults) break;
+    crBefore = m.cr >> 63;
+    lineStartBefore = m.lf >> 63;
+  }
+  return runEnd;
+}
+
 // Skips the NULs and the line feed of a CR LF before a line; false when the
 // file has no further line.
 bool FindLineStart(FileSlot& slot) {
@@ -135,11 +215,11 @@ bool FindLineStart(FileSlot& slot) {
 
 }  // namespace
 
-// Opens path without blocking on a FIFO, then insists on what it may be.
+// Opens path without blocking on a FIFO, then blocks again for writing.
 int OpenWithoutBlocking(const std::string& path, int flags) {
   int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return fd;
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (fd >= 0 && (flags & O_ACCMODE) != O_RDONLY)
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -156,7 +236,7 @@ int LowestFreeFileNumber() {
 }
 
 void OpenForReading(int number, const std::string& name) {
-  int fd = OpenWithoutBlocking(ResolveName(name), O_RDONLY);
+  int fd = OpenName(name, O_RDONLY);
   if (fd < 0) Refused("open", name);
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -224,6 +304,34 @@ bool ReadLine(int number, std::string_view& line) {
   return true;
 }
 
+std::string_view ReadPlainLines(int number, LineMark mark) {
+  FileSlot& slot = SlotOf(number);
+  if (slot.atEnd) return {};
+  const char* data = slot.buffer.get();
+  if (slot.skipLineFeed) {
+    // The line feed of the CR that ended the last line; NULs in front of it
+    // are ReadLine's business.
+    if (slot.pos == slot.end || data[slot.pos] == '\0') return {};
+    if (data[slot.pos] == '\n') ++slot.pos;
+    slot.skipLineFeed = false;
+  }
+  while (slot.end - slot.pos >= 2 && data[slot.pos] == '\r' && data[slot.pos + 1] == '\n')
+    slot.pos += 2;
+  std::size_t start = slot.pos;
+  switch (mark) {
+    case LineMark::None:
+      slot.pos = PlainRunEnd<LineMark::None>(data, start, slot.end);
+      break;
+    case LineMark::Semicolon:
+      slot.pos = PlainRunEnd<LineMark::Semicolon>(data, start, slot.end);
+      break;
+    case LineMark::Directive:
+      slot.pos = PlainRunEnd<LineMark::Directive>(data, start, slot.end);
+      break;
+  }
+  return {data + start, slot.pos - start};
+}
+
 void WriteLine(int number, std::string_view text) {
   FileSlot& slot = SlotOf(number);
   if (slot.pos + text.size() + 2 > BufferSize) {
@@ -237,6 +345,20 @@ void WriteLine(int number, std::string_view text) {
   slot.pos += text.size();
   slot.buffer[slot.pos++] = '\r';
   slot.buffer[slot.pos++] = '\n';
+}
+
+void WriteLines(int number, std::string_view lines) {
+  if (lines.empty()) return;
+  FileSlot& slot = SlotOf(number);
+  if (slot.pos + lines.size() > BufferSize) {
+    Flush(slot);
+    if (lines.size() > BufferSize) {
+      if (!WriteAll(slot.fd, lines.data(), lines.size())) Refused("write", slot.name);
+      return;
+    }
+  }
+  std::memcpy(slot.buffer.get() + slot.pos, lines.data(), lines.size());
+  slot.pos += lines.size();
 }
 
 void CloseFileNumber(int number) {

@@ -84,7 +84,7 @@ bool ShellCopyIfExists(const std::string& source, const std::string& target) {
   if (!IsRegularFile(source)) return true;
   int out = CreateFresh(target);
   if (out < 0) return false;
-  int in = OpenWithoutBlocking(ResolveName(source), O_RDONLY);
+  int in = OpenName(source, O_RDONLY);
   if (!FinishCopy(in >= 0 && CopyBytes(in, out), in, out)) {
     // A half-made copy is of no use to anybody; the temporary is ours to remove.
     int saved = errno;
@@ -97,7 +97,7 @@ bool ShellCopyIfExists(const std::string& source, const std::string& target) {
 
 void ShellCopy(const std::string& source, const std::string& requestedTarget,
                const std::string& typedTarget) {
-  int in = OpenWithoutBlocking(ResolveName(source), O_RDONLY);
+  int in = OpenName(source, O_RDONLY);
   if (in < 0) CopyRefused(source, typedTarget);
   int out = OpenOutputDescriptor(requestedTarget, typedTarget);
   if (out < 0) {

@@ -6,14 +6,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/descriptors.h"
 #include "platform/platform.h"
 
 namespace {
 
 // Directory path -> (lower-cased entry name -> first entry name in byte order).
 std::unordered_map<std::string, std::unordered_map<std::string, std::string>> Listings;
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::string LowerCase(std::string text) {
   for (char& c : text) {
@@ -97,29 +96,33 @@ bool PathExists(const std::string& path) {
 
 std::string ResolveName(const std::string& name) { return ResolvePlainPath(PlainPath(name)); }
 
+// An exact spelling that names a file is what the lookup would find, so the
+// lookup is made only when it names nothing.
 bool IsRegularFile(const std::string& name) {
   struct stat info;
-  std::string path = ResolveName(name);
-  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  std::string path = PlainPath(name);
+  if (path.empty()) return false;
+  if (stat(path.c_str(), &info) != 0) {
+    path = ResolvePlainPath(path);
+    if (stat(path.c_str(), &info) != 0) return false;
+  }
+  return S_ISREG(info.st_mode);
 }
 
+int OpenName(const std::string& name, int flags) {
+  int fd = OpenWithoutBlocking(PlainPath(name), flags);
+  return fd >= 0 ? fd : OpenWithoutBlocking(ResolveName(name), flags);
+}
+
+// The spelling asked for and its all-lower-case twin are looked up afresh,
+// since another program may make either during the run; other spellings are
+// looked up in the listing of the directory.
 bool CurrentDirectoryHas(const std::string& name) {
-  std::vector<std::size_t> letters;
-  for (std::size_t k = 0; k < name.size(); ++k) {
-    if (IsAsciiLetter(name[k])) letters.push_back(k);
-  }
-  if (letters.size() > 8) return !FindEntry("", name).empty();
-  // Every spelling of a short name is tried afresh, so a name that another
-  // program made a moment ago counts as well.
-  std::string spelling = name;
-  for (unsigned variant = 0; variant < (1u << letters.size()); ++variant) {
-    for (std::size_t bit = 0; bit < letters.size(); ++bit) {
-      char& c = spelling[letters[bit]];
-      c = (variant >> bit) & 1 ? static_cast<char>(c | 0x20) : static_cast<char>(c & ~0x20);
-    }
-    if (EntryExists(spelling)) return true;
-  }
-  return false;
+  std::string lowerCase = LowerCase(name);
+  if (EntryExists(name) || EntryExists(lowerCase)) return true;
+  const auto& listing = ListingOf("");
+  auto match = listing.find(lowerCase);
+  return match != listing.end() && EntryExists(match->second);
 }
 
 std::string ResolveOutputName(const std::string& requestedName, const std::string& typedName) {

@@ -19,8 +19,9 @@ std::string ResolveName(const std::string& name);
 // True when name resolves to an existing regular file (links followed).
 bool IsRegularFile(const std::string& name);
 
-// Some entry of the current directory equals name, letter case ignored;
-// asked afresh each time (meant for short names such as temporary names).
+// Some entry of the current directory equals name, letter case ignored. The
+// spelling given and its lower-case twin are looked up afresh each time,
+// other spellings in the directory's listing (made once per run).
 bool CurrentDirectoryHas(const std::string& name);
 
 // Where the output goes: the typed spelling when that file exists, else the
@@ -78,8 +79,23 @@ void OpenOutputForWriting(int number, const std::string& requestedName,
 // the file.
 bool ReadLine(int number, std::string_view& line);
 
+// What else ends a run of plain lines: nothing, any ";", or a ";#".
+enum class LineMark { None, Semicolon, Directive };
+
+// The longest run of whole lines from the reading position of number on that
+// the line rules leave as they stand: each ends with CR LF, none is empty or
+// holds NUL, Ctrl-Z or mark. Empty lines (CR LF alone) in front of the run are
+// passed over, so only a caller to whom an empty line means nothing may ask.
+// The run keeps its line ends and is valid until the next read from number;
+// it is empty when the next line is not plain or the buffer holds no whole
+// one, and then ReadLine takes over.
+std::string_view ReadPlainLines(int number, LineMark mark);
+
 // Writes text followed by CR LF.
 void WriteLine(int number, std::string_view text);
+
+// Writes lines that carry their own CR LF line ends.
+void WriteLines(int number, std::string_view lines);
 
 // Writes out what is buffered and closes number; a refusal is a fatal stop.
 void CloseFileNumber(int number);

@@ -51,7 +51,7 @@ bool ReadListFile(const std::string& name, std::string& entries) {
   list.mode = 0;
   if (!OpenFile(list)) return true;
   FileId id;
-  bool known = IdentifyPath(ResolveName(name), id);
+  bool known = IdentifyName(name, id);
   if (known && IsInChain(id)) {
     CloseFile(list);
     SetError("List file " + name + " includes itself.");

@@ -72,7 +72,7 @@ LineVerdict Endif(const std::string&, ConditionStack& stack) {
 }
 
 struct Directive {
-  const char* word;
+  std::string_view word;
   LineVerdict (*carryOut)(const std::string& argument, ConditionStack& stack);
 };
 
@@ -137,6 +137,6 @@ LineVerdict ExamineLine(std::string_view line, ConditionStack& stack) {
   }
   word = UpperCase(std::move(word));
   for (const Directive& directive : kDirectives)
-    if (word == directive.word) return directive.carryOut(argument, stack);
+    if (directive.word == word) return directive.carryOut(argument, stack);
   return LineVerdict::Excluded;
 }

@@ -64,7 +64,7 @@ bool OutputIsAnInput() {
   FileId output, input;
   if (!IdentifyPath(ResolveOutputName(OutputName, OutputTypedName), output)) return false;
   for (const std::string& name : InputNames) {
-    if (IdentifyPath(ResolveName(name), input) && input == output) return true;
+    if (IdentifyName(name, input) && input == output) return true;
   }
   for (const FileId& list : ListFilesRead) {
     if (list == output) return true;

@@ -49,11 +49,24 @@ bool ProcessModule(const std::string& moduleName, const OpenedFile& output) {
 }
 
 std::string_view StripComment(std::string_view line) {
-  bool inQuotes = false;
+  // Between quotes a ";" cuts nothing; an unpaired quote protects the rest.
   std::size_t end = 0;
-  while (end < line.size() && (line[end] != ';' || inQuotes)) {
-    if (line[end] == '"') inQuotes = !inQuotes;
-    ++end;
+  bool inQuotes = false;
+  for (;;) {
+    std::size_t quote = line.find('"', end);
+    if (!inQuotes) {
+      std::size_t semicolon = line.find(';', end);
+      if (semicolon < quote) {
+        end = semicolon;
+        break;
+      }
+    }
+    if (quote == std::string_view::npos) {
+      end = line.size();
+      break;
+    }
+    inQuotes = !inQuotes;
+    end = quote + 1;
   }
   while (end > 0 && line[end - 1] == ' ') --end;
   return line.substr(0, end);

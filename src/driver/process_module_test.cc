@@ -261,4 +261,30 @@ TEST_F(ScratchTest, PlainRunsGiveWhatLineByLineReadingGives) {
   }
 }
 
+// Line ends, empty lines and directives placed just around the end of a read
+// (the reader takes 256 KiB at a time) and the 64-byte blocks it judges.
+TEST_F(ScratchTest, PlainRunsAtTheEdgeOfARead) {
+  const std::string kTails[] = {"\r\n\r\nB\r\n", "\r\n;#IFDEF X\r\nB\r\n;#ENDIF\r\n",
+                                "\r\r\nB\r\n",     "\n\r\nB\r\n",
+                                std::string("\r\0\nB\r\n", 6), ";#ELSE\r\nB\r\n"};
+  const std::size_t kRead = 256 * 1024;
+  for (const std::string& tail : kTails) {
+    for (std::size_t shift = 0; shift < 6; ++shift) {
+      std::string module;
+      while (module.size() < kRead - 70) module += "\tnop\r\n";
+      module += std::string(kRead - 5 + shift - module.size(), 'x') + tail + "C\r\n";
+      WriteFile("a.s", module);
+      WriteFile("b.s", WithLineFeeds(module));
+      for (const char* mode : {"-n", "-c", "-s"}) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(tail) << " shift " << shift
+                                        << " " << mode);
+        RunResult a = RunInProcess({"-q", "-oa.out", "a.s", mode});
+        RunResult b = RunInProcess({"-q", "-ob.out", "b.s", mode});
+        EXPECT_EQ(b.status, a.status);
+        EXPECT_TRUE(ReadFile("b.out") == ReadFile("a.out")) << "outputs differ";
+      }
+    }
+  }
+}
+
 }  // namespace

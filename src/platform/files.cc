@@ -22,6 +22,17 @@ namespace {
 constexpr std::size_t BufferSize = 256 * 1024;
 constexpr char CtrlZ = '\x1A';
 
+// What one block of 64 bytes of a read buffer holds for a run of plain lines:
+// bit k stands for byte k. A fault is a byte where the run must stop: a line
+// end other than CR LF, an empty line, NUL, Ctrl-Z or the mark.
+struct BlockFaults {
+  static constexpr std::size_t None = ~std::size_t{0};
+  std::size_t block = None;  // offset of the block in the buffer
+  LineMark mark = LineMark::None;
+  std::uint64_t lineFeeds = 0;
+  std::uint64_t faults = 0;
+};
+
 struct FileSlot {
   int fd = -1;
   std::string name;  // for messages
@@ -32,6 +43,7 @@ struct FileSlot {
   bool atEnd = false;         // reading: end of file or Ctrl-Z met
   bool skipLineFeed = false;  // reading: the last line ended at a CR
   std::string carry;          // reading: a line that spans reads or held NUL bytes
+  BlockFaults lastBlock;      // reading: the block looked at last, kept for the next run
 };
 
 // Slot k stands for file number k + 1; slots live apart so that a line handed
@@ -55,6 +67,7 @@ FileSlot& Claim(int number, int fd, const std::string& name, bool writing) {
   slot.pos = slot.end = 0;
   slot.atEnd = slot.skipLineFeed = false;
   slot.carry.clear();
+  slot.lastBlock.block = BlockFaults::None;
   return slot;
 }
 
@@ -63,6 +76,7 @@ bool Fill(FileSlot& slot) {
   for (;;) {
     ssize_t got = read(slot.fd, slot.buffer.get(), BufferSize);
     if (got >= 0) {
+      slot.lastBlock.block = BlockFaults::None;
       slot.pos = 0;
       slot.end = static_cast<std::size_t>(got);
       return got > 0;
@@ -115,81 +129,85 @@ const char* FindSpecial(const char* p, const char* end) {
 }
 #endif
 
-// Where the bytes of one block of 64 stand: bit k of a mask is byte k. The
-// rare bytes are those that end a run whatever surrounds them: NUL, Ctrl-Z
-// and the mark (for ";#", its ";").
-struct ByteClasses {
-  std::uint64_t cr = 0, lf = 0, rare = 0;
-};
-
-// Classifies the 64 bytes at p; the byte after them must be readable too.
+// Finds the faults of the block at data[block] for mark. The bytes on either
+// side of the block must be readable, except before the buffer's start, where
+// what came before is unknown: a line end or an empty line there is a fault.
 template <LineMark Mark>
-ByteClasses Classify(const char* p) {
-  ByteClasses masks;
+void Classify(const char* data, std::size_t block, BlockFaults& out) {
+  const char* p = data + block;
+  std::uint64_t cr = 0, lf = 0, rare = 0;  // rare: NUL, Ctrl-Z and the mark
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  const __m128i crBytes = _mm_set1_epi8('\r'), lfBytes = _mm_set1_epi8('\n');
   const __m128i nul = _mm_setzero_si128(), ctrlZ = _mm_set1_epi8(CtrlZ);
   const __m128i semicolon = _mm_set1_epi8(';'), hash = _mm_set1_epi8('#');
   auto bits = [](__m128i hits, int part) {
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
            << (16 * part);
   };
-  __m128i rare[4];
+  __m128i rareParts[4];
   __m128i anyRare = _mm_setzero_si128();
   for (int part = 0; part < 4; ++part) {
     const char* at = p + 16 * part;
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    masks.cr |= bits(_mm_cmpeq_epi8(bytes, cr), part);
-    masks.lf |= bits(_mm_cmpeq_epi8(bytes, lf), part);
-    rare[part] = _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, ctrlZ));
+    cr |= bits(_mm_cmpeq_epi8(bytes, crBytes), part);
+    lf |= bits(_mm_cmpeq_epi8(bytes, lfBytes), part);
+    __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, ctrlZ));
     if constexpr (Mark == LineMark::Semicolon)
-      rare[part] = _mm_or_si128(rare[part], _mm_cmpeq_epi8(bytes, semicolon));
+      found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, semicolon));
     if constexpr (Mark == LineMark::Directive) {
       __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
-      rare[part] = _mm_or_si128(rare[part], _mm_and_si128(_mm_cmpeq_epi8(bytes, semicolon),
-                                                          _mm_cmpeq_epi8(next, hash)));
+      found = _mm_or_si128(
+          found, _mm_and_si128(_mm_cmpeq_epi8(bytes, semicolon), _mm_cmpeq_epi8(next, hash)));
     }
-    anyRare = _mm_or_si128(anyRare, rare[part]);
+    rareParts[part] = found;
+    anyRare = _mm_or_si128(anyRare, found);
   }
   if (_mm_movemask_epi8(anyRare)) {
-    for (int part = 0; part < 4; ++part) masks.rare |= bits(rare[part], part);
+    for (int part = 0; part < 4; ++part) rare |= bits(rareParts[part], part);
   }
 #else
   for (int k = 0; k < 64; ++k) {
     std::uint64_t bit = std::uint64_t{1} << k;
     char c = p[k];
-    if (c == '\r') masks.cr |= bit;
-    if (c == '\n') masks.lf |= bit;
-    bool rare = c == '\0' || c == CtrlZ;
-    if (Mark == LineMark::Semicolon) rare = rare || c == ';';
-    if (Mark == LineMark::Directive) rare = rare || (c == ';' && p[k + 1] == '#');
-    if (rare) masks.rare |= bit;
+    if (c == '\r') cr |= bit;
+    if (c == '\n') lf |= bit;
+    bool found = c == '\0' || c == CtrlZ;
+    if (Mark == LineMark::Semicolon) found = found || c == ';';
+    if (Mark == LineMark::Directive) found = found || (c == ';' && p[k + 1] == '#');
+    if (found) rare |= bit;
   }
 #endif
-  return masks;
+  std::uint64_t lineFeedAfter = p[64] == '\n';
+  std::uint64_t crBefore = block > 0 && p[-1] == '\r';
+  std::uint64_t lineStartBefore = block == 0 || p[-1] == '\n';
+  std::uint64_t faults = rare;
+  faults |= cr & ~((lf >> 1) | (lineFeedAfter << 63));  // a CR without its LF
+  faults |= lf & ~((cr << 1) | crBefore);               // an LF without its CR
+  faults |= ((lf << 1) | lineStartBefore) & (cr | lf);  // an empty line
+  out.block = block;
+  out.mark = Mark;
+  out.lineFeeds = lf;
+  out.faults = faults;
 }
 
-// The end of the run of plain lines that starts at data[pos], a line start
-// (pos itself when the first line is not plain). Whole blocks of 64 bytes are
-// judged at once, each with the byte after it, so a few lines at the end of
-// the buffer are always left to ReadLine.
+// The end of the run of plain lines that starts at pos, a line start (pos
+// itself when the first line is not plain). Blocks of 64 bytes are judged
+// whole, each with the byte after it, so the last few lines of the buffer are
+// always left to ReadLine. The block the run ends in is kept, since the next
+// run starts there too.
 template <LineMark Mark>
-std::size_t PlainRunEnd(const char* data, std::size_t pos, std::size_t end) {
+std::size_t PlainRunEnd(const char* data, std::size_t pos, std::size_t end, BlockFaults& last) {
   std::size_t runEnd = pos;
-  std::uint64_t crBefore = 0, lineStartBefore = 1;  // what the byte before the block was
-  for (std::size_t block = pos; end - block > 64; block += 64) {
-    ByteClasses m = Classify<Mark>(data + block);
-    std::uint64_t nextIsLineFeed = data[block + 64] == '\n';
-    std::uint64_t faults = m.rare;
-    faults |= m.cr & ~((m.lf >> 1) | (nextIsLineFeed << 63));  // a CR without its LF
-    faults |= m.lf & ~((m.cr << 1) | crBefore);                // an LF without its CR
-    faults |= ((m.lf << 1) | lineStartBefore) & (m.cr | m.lf);  // an empty line
+  for (std::size_t block = pos & ~std::size_t{63}; end - block > 64; block += 64) {
+    if (last.block != block || last.mark != Mark) Classify<Mark>(data, block, last);
+    // Faults in front of the run belong to lines already read.
+    std::uint64_t ahead = ~std::uint64_t{0} << (block < pos ? pos - block : 0);
+    std::uint64_t faults = last.faults & ahead;
+    std::uint64_t lineEnds = last.lineFeeds & ahead;
     // The line ends in front of the first fault close whole plain lines.
-    std::uint64_t lineEnds = faults ? m.lf & ((faults & (0 - faults)) - 1) : m.lf;
+    if (faults) lineEnds &= (faults & (0 - faults)) - 1;
     if (lineEnds) runEnd = block + 64 - static_cast<std::size_t>(__builtin_clzll(lineEnds));
     if (faults) break;
-    crBefore = m.cr >> 63;
-    lineStartBefore = m.lf >> 63;
   }
   return runEnd;
 }
@@ -320,13 +338,13 @@ std::string_view ReadPlainLines(int number, LineMark mark) {
   std::size_t start = slot.pos;
   switch (mark) {
     case LineMark::None:
-      slot.pos = PlainRunEnd<LineMark::None>(data, start, slot.end);
+      slot.pos = PlainRunEnd<LineMark::None>(data, start, slot.end, slot.lastBlock);
       break;
     case LineMark::Semicolon:
-      slot.pos = PlainRunEnd<LineMark::Semicolon>(data, start, slot.end);
+      slot.pos = PlainRunEnd<LineMark::Semicolon>(data, start, slot.end, slot.lastBlock);
       break;
     case LineMark::Directive:
-      slot.pos = PlainRunEnd<LineMark::Directive>(data, start, slot.end);
+      slot.pos = PlainRunEnd<LineMark::Directive>(data, start, slot.end, slot.lastBlock);
       break;
   }
   return {data + start, slot.pos - start};

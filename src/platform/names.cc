@@ -145,4 +145,8 @@ bool IdentifyPath(const std::string& path, FileId& id) {
   return true;
 }
 
+bool IdentifyName(const std::string& name, FileId& id) {
+  return IdentifyPath(PlainPath(name), id) || IdentifyPath(ResolveName(name), id);
+}
+
 void ForgetDirectories() { Listings.clear(); }

@@ -41,6 +41,10 @@ struct FileId {
 // Fills id for the file a resolved path names; false when there is none.
 bool IdentifyPath(const std::string& path, FileId& id);
 
+// The same for the file a DOS-style name stands for, found as ResolveName
+// finds it.
+bool IdentifyName(const std::string& name, FileId& id);
+
 // Forgets the cached directory listings (a new run, or the directory changed).
 void ForgetDirectories();
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -44,6 +45,8 @@ struct FileSlot {
   bool skipLineFeed = false;  // reading: the last line ended at a CR
   std::string carry;          // reading: a line that spans reads or held NUL bytes
   BlockFaults lastBlock;      // reading: the block looked at last, kept for the next run
+  std::uint64_t sizeLeft = 0;  // reading: bytes the file held at its open, less those read
+  bool drained = false;        // reading: a short read met the end of the file
 };
 
 // Slot k stands for file number k + 1; slots live apart so that a line handed
@@ -68,17 +71,25 @@ FileSlot& Claim(int number, int fd, const std::string& name, bool writing) {
   slot.atEnd = slot.skipLineFeed = false;
   slot.carry.clear();
   slot.lastBlock.block = BlockFaults::None;
+  slot.sizeLeft = 0;
+  slot.drained = false;
   return slot;
 }
 
-// Loads more bytes; false at the end of the file.
+// Loads more bytes; false at the end of the file. A read that comes back short
+// once the size the file had at its open is all read has met the end, so the
+// read that would only say so is saved.
 bool Fill(FileSlot& slot) {
   for (;;) {
+    if (slot.drained) return false;
     ssize_t got = read(slot.fd, slot.buffer.get(), BufferSize);
     if (got >= 0) {
+      std::size_t size = static_cast<std::size_t>(got);
       slot.lastBlock.block = BlockFaults::None;
       slot.pos = 0;
-      slot.end = static_cast<std::size_t>(got);
+      slot.end = size;
+      slot.drained = size < BufferSize && size >= slot.sizeLeft;
+      slot.sizeLeft -= std::min<std::uint64_t>(slot.sizeLeft, size);
       return got > 0;
     }
     if (errno != EINTR) Refused("read", slot.name);
@@ -262,7 +273,7 @@ void OpenForReading(int number, const std::string& name) {
     errno = EINVAL;
     Refused("open", name);
   }
-  Claim(number, fd, name, false);
+  Claim(number, fd, name, false).sizeLeft = static_cast<std::uint64_t>(info.st_size);
 }
 
 bool CreateForWriting(int number, const std::string& name) {

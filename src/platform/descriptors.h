@@ -3,6 +3,7 @@
 #ifndef BRINDLE_PLATFORM_DESCRIPTORS_H_
 #define BRINDLE_PLATFORM_DESCRIPTORS_H_
 
+#include <cstdint>
 #include <string>
 
 // Opens path with flags without blocking on a FIFO; -1 with errno set when
@@ -18,5 +19,10 @@ int OpenName(const std::string& name, int flags);
 // Opens the output (found as ResolveOutputName finds it) for writing, created
 // or emptied; -1 with errno set when refused.
 int OpenOutputDescriptor(const std::string& requestedName, const std::string& typedName);
+
+// Keeps fd, open for reading and writing on a file of size bytes that the
+// interpreter has just written, for OpenForReading of the same name to take;
+// a file handed over earlier and not taken is closed.
+void HandOver(const std::string& name, int fd, std::uint64_t size);
 
 #endif  // BRINDLE_PLATFORM_DESCRIPTORS_H_

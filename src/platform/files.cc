@@ -45,9 +45,24 @@ struct FileSlot {
   bool skipLineFeed = false;  // reading: the last line ended at a CR
   std::string carry;          // reading: a line that spans reads or held NUL bytes
   BlockFaults lastBlock;      // reading: the block looked at last, kept for the next run
+  std::uint64_t offset = 0;    // reading: where the next read starts
   std::uint64_t sizeLeft = 0;  // reading: bytes the file held at its open, less those read
   bool drained = false;        // reading: a short read met the end of the file
 };
+
+// The existence test's file, which the interpreter has just written and the
+// test opens next: it stays open in between, which saves an open, a close
+// and a look at what the file is.
+struct HandedOver {
+  std::string name;
+  int fd = -1;
+  std::uint64_t size = 0;
+} Handed;
+
+void DropHandedOver() {
+  if (Handed.fd >= 0) close(Handed.fd);
+  Handed.fd = -1;
+}
 
 // Slot k stands for file number k + 1; slots live apart so that a line handed
 // out stays valid while other numbers are opened.
@@ -71,7 +86,7 @@ FileSlot& Claim(int number, int fd, const std::string& name, bool writing) {
   slot.atEnd = slot.skipLineFeed = false;
   slot.carry.clear();
   slot.lastBlock.block = BlockFaults::None;
-  slot.sizeLeft = 0;
+  slot.offset = slot.sizeLeft = 0;
   slot.drained = false;
   return slot;
 }
@@ -82,9 +97,10 @@ FileSlot& Claim(int number, int fd, const std::string& name, bool writing) {
 bool Fill(FileSlot& slot) {
   for (;;) {
     if (slot.drained) return false;
-    ssize_t got = read(slot.fd, slot.buffer.get(), BufferSize);
+    ssize_t got = pread(slot.fd, slot.buffer.get(), BufferSize, static_cast<off_t>(slot.offset));
     if (got >= 0) {
       std::size_t size = static_cast<std::size_t>(got);
+      slot.offset += size;
       slot.lastBlock.block = BlockFaults::None;
       slot.pos = 0;
       slot.end = size;
@@ -264,7 +280,18 @@ int LowestFreeFileNumber() {
   return static_cast<int>(Slots.size() + 1);
 }
 
+void HandOver(const std::string& name, int fd, std::uint64_t size) {
+  DropHandedOver();
+  Handed = {name, fd, size};
+}
+
 void OpenForReading(int number, const std::string& name) {
+  if (Handed.fd >= 0 && Handed.name == name) {
+    Claim(number, Handed.fd, name, false).sizeLeft = Handed.size;
+    Handed.fd = -1;
+    return;
+  }
+  DropHandedOver();
   int fd = OpenName(name, O_RDONLY);
   if (fd < 0) Refused("open", name);
   struct stat info;
@@ -399,6 +426,7 @@ void CloseFileNumber(int number) {
 }
 
 void CloseAllFiles() {
+  DropHandedOver();
   for (auto& slot : Slots) {
     if (slot->fd < 0) continue;
     if (slot->writing) WriteAll(slot->fd, slot->buffer.get(), slot->pos);
@@ -408,5 +436,6 @@ void CloseAllFiles() {
 }
 
 void DeleteFile(const std::string& name) {
+  if (Handed.name == name) DropHandedOver();
   if (unlink(name.c_str()) != 0) Refused("delete", name);
 }

@@ -18,8 +18,8 @@ namespace {
 }
 
 // Creates target only if no file of that name exists; -1 when one does.
-int CreateFresh(const std::string& target) {
-  int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+int CreateFresh(const std::string& target, int access = O_WRONLY) {
+  int fd = open(target.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0 && errno != EEXIST) {
     FatalStop("Cannot create " + target + ": " + std::strerror(errno) + ".");
   }
@@ -70,13 +70,19 @@ bool FinishCopy(bool copied, int in, int out) {
 
 bool ShellEchoIfExists(const std::string& name, const std::string& target) {
   bool exists = IsRegularFile(name);
-  int out = CreateFresh(target);
+  int out = CreateFresh(target, O_RDWR);
   if (out < 0) return false;
   static const char kExist[] = "exist\r\n";
-  bool written = !exists || write(out, kExist, sizeof kExist - 1) == sizeof kExist - 1;
-  if (close(out) != 0 || !written) {
+  const std::size_t size = exists ? sizeof kExist - 1 : 0;
+  ssize_t done = size > 0 ? write(out, kExist, size) : 0;
+  if (done != static_cast<ssize_t>(size)) {
+    if (done >= 0) errno = ENOSPC;  // a short write sets no reason of its own
+    int saved = errno;
+    close(out);
+    errno = saved;
     FatalStop("Cannot write " + target + ": " + std::strerror(errno) + ".");
   }
+  HandOver(target, out, size);
   return true;
 }
 

@@ -233,6 +233,26 @@ TEST_F(PlatformTest, EchoFormWritesExistOnlyForAnExistingFile) {
   EXPECT_EQ("", ReadFile("a.s"));
 }
 
+// The file written is kept open for the open that follows; one that is never
+// opened must not hold a descriptor for the rest of the run.
+TEST_F(PlatformTest, EchoFormFilesNeverPileUpOpen) {
+  WriteFile("a.s", "");
+  const std::size_t before = ListFiles("/proc/self/fd").size();
+  for (int k = 0; k < 3000; ++k) {
+    std::string target = std::to_string(k) + ".TMP";
+    ASSERT_TRUE(ShellEchoIfExists("A.S", target));
+    if (k % 2 == 0) DeleteFile(target);
+  }
+  ShellEchoIfExists("A.S", "taken.TMP");
+  OpenForReading(1, "taken.TMP");  // the handed-over file, read from its start
+  std::string_view line;
+  ASSERT_TRUE(ReadLine(1, line));
+  EXPECT_EQ("exist", line);
+  EXPECT_FALSE(ReadLine(1, line));
+  CloseFileNumber(1);
+  EXPECT_EQ(before, ListFiles("/proc/self/fd").size());
+}
+
 TEST_F(PlatformTest, CopyFormsCopyBytesExactly) {
   const std::string bytes = Bytes("A\r\n\0B\rC\nD\032E\377");
   WriteFile("$(touch x) `y`.s", bytes);

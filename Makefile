@@ -1,9 +1,14 @@
 # Everyday commands; CMake does the building.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+DESTDIR ?=
 export MAKEFLAGS += --no-print-directory
 
-.PHONY: all build build-sanitize demo test bench clean
+# apt-get needs root; others go through sudo.
+SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
+
+.PHONY: all build build-sanitize demo test need-mandoc bench install uninstall deb deb-test clean
 
 all: build
 
@@ -22,14 +27,55 @@ demo:
 	cmake --build $(BUILD) -j $(JOBS) --target brindle
 	$(MAKE) -C examples BRINDLE=$(CURDIR)/$(BUILD)/brindle demo
 
-test: build build-sanitize
+test: build build-sanitize need-mandoc
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(BUILD)-sanitize --output-on-failure -j $(JOBS)
+
+# The man page check needs mandoc (Debian package mandoc); installed when missing.
+need-mandoc:
+	@command -v mandoc >/dev/null 2>&1 || { \
+	  echo "Installing mandoc for the man page check"; \
+	  log=$$(mktemp); \
+	  { $(SUDO) apt-get -q -o DPkg::Lock::Timeout=300 update && \
+	    $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=300 \
+	      install -y --no-install-recommends mandoc; } >$$log 2>&1 || cat $$log >&2; \
+	  rm -f $$log; }
+	@command -v mandoc >/dev/null 2>&1 || { \
+	  echo "make test needs mandoc: apt-get install mandoc" >&2; exit 1; }
 
 # Speed and scale figures against cat and unifdef; never part of test.
 # make bench BENCH_FLAGS=--quick for a run of about a minute.
 bench:
 	bench/run $(BENCH_FLAGS)
+
+# bin/brindle and share/man/man1/brindle.1 under $(DESTDIR)$(PREFIX). CMake's
+# install_manifest.txt leaves DESTDIR out, so installed-files.txt records the
+# full paths, and uninstall removes what the last install put in place.
+install:
+	cmake -S . -B $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target brindle
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@awk -v root="$(DESTDIR)" '{ print root $$0 }' $(BUILD)/install_manifest.txt \
+	  > $(BUILD)/installed-files.txt
+
+uninstall:
+	@test -f $(BUILD)/installed-files.txt || { \
+	  echo "Nothing to uninstall: $(BUILD)/installed-files.txt is missing" >&2; exit 1; }
+	@while IFS= read -r file; do \
+	  echo "-- Removing: $$file"; rm -f "$$file"; done < $(BUILD)/installed-files.txt
+	@rm -f $(BUILD)/installed-files.txt
+
+# The Debian package, from a Release build with the man page gzipped.
+deb:
+	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DBRINDLE_GZIP_MAN=ON >/dev/null
+	cmake --build build-deb -j $(JOBS)
+	cd build-deb && cpack -G DEB >/dev/null
+	@ls build-deb/brindle_*.deb
+
+# Unpacks the package into a scratch root and runs what it installed.
+deb-test: deb
+	tests/deb_check build-deb/brindle_*.deb
 
 clean:
 	rm -rf $(BUILD) build-*

@@ -48,22 +48,25 @@ need-mandoc:
 bench:
 	bench/run $(BENCH_FLAGS)
 
-# bin/brindle and share/man/man1/brindle.1 under $(DESTDIR)$(PREFIX). CMake's
+# bin/brindle and share/man/man1/brindle.1 under $(DESTDIR)$(PREFIX), from a
+# stripped Release build (the one the benchmarks measure). CMake's
 # install_manifest.txt leaves DESTDIR out, so installed-files.txt records the
 # full paths, and uninstall removes what the last install put in place.
+RELEASE := build-release
+
 install:
-	cmake -S . -B $(BUILD) >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target brindle
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
-	@awk -v root="$(DESTDIR)" '{ print root $$0 }' $(BUILD)/install_manifest.txt \
-	  > $(BUILD)/installed-files.txt
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+	cmake --build $(RELEASE) -j $(JOBS) --target brindle
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(PREFIX)" --strip
+	@awk -v root="$(DESTDIR)" '{ print root $$0 }' $(RELEASE)/install_manifest.txt \
+	  > $(RELEASE)/installed-files.txt
 
 uninstall:
-	@test -f $(BUILD)/installed-files.txt || { \
-	  echo "Nothing to uninstall: $(BUILD)/installed-files.txt is missing" >&2; exit 1; }
+	@test -f $(RELEASE)/installed-files.txt || { \
+	  echo "Nothing to uninstall: $(RELEASE)/installed-files.txt is missing" >&2; exit 1; }
 	@while IFS= read -r file; do \
-	  echo "-- Removing: $$file"; rm -f "$$file"; done < $(BUILD)/installed-files.txt
-	@rm -f $(BUILD)/installed-files.txt
+	  echo "-- Removing: $$file"; rm -f "$$file"; done < $(RELEASE)/installed-files.txt
+	@rm -f $(RELEASE)/installed-files.txt
 
 # The Debian package, from a Release build with the man page gzipped.
 deb:

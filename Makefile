@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 export MAKEFLAGS += --no-print-directory
 
-.PHONY: all build build-sanitize demo test bench clean
+.PHONY: all build build-sanitize demo test fuzz bench clean
 
 all: build
 
@@ -25,6 +25,12 @@ demo:
 test: build build-sanitize
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(BUILD)-sanitize --output-on-failure -j $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS each (clang and libFuzzer are installed
+# when missing); make test only replays the committed corpus.
+FUZZ_SECONDS ?= 60
+fuzz:
+	JOBS=$(JOBS) fuzz/run $(FUZZ_SECONDS)
 
 # Speed and scale figures against cat and unifdef; never part of test.
 # make bench BENCH_FLAGS=--quick for a run of about a minute.

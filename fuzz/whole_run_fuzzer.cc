@@ -74,14 +74,24 @@ std::map<std::string, std::string> Snapshot(const std::string& directory) {
   return entries;
 }
 
+// A name with a directory in it could reach any file of this machine, so a
+// separator may only follow SUB (in any letter case): no name can then begin
+// with one, and ".." can climb no higher than the run's directory.
+bool StaysInside(const std::string& line) {
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    if (line[k] != '/' && line[k] != '\\') continue;
+    if (k < 3 || LowerCase(line.substr(k - 3, 3)) != "sub") return false;
+  }
+  return true;
+}
+
 // Splits the input into arguments and files; false when it names anything
 // outside the run's directory or cannot be laid out there.
 bool Parse(const std::string& input, std::vector<std::string>& arguments,
            std::map<std::string, std::string>& files) {
   std::size_t lineEnd = input.find('\n');
   std::string line = input.substr(0, lineEnd);
-  // A name with a directory in it could reach any file of this machine.
-  if (line.find_first_of("/\\") != std::string::npos) return false;
+  if (!StaysInside(line)) return false;
   if (!line.empty()) arguments.emplace_back();
   for (char c : line) {
     if (c == '\t') {
@@ -110,32 +120,44 @@ bool Parse(const std::string& input, std::vector<std::string>& arguments,
   return files.size() <= 16;
 }
 
-// The output's name as typed, quotes removed, letter case ignored.
+// The output's path as typed, relative to the run's directory: quotes
+// removed, "\\" as "/", empty components skipped, letter case ignored.
 std::string OutputKey() {
-  std::string name;
+  std::string path;
   for (char c : OutputTypedName) {
-    if (c != '"') name += c;
+    if (c == '"') continue;
+    if (c == '\\') c = '/';
+    if (c == '/' && (path.empty() || path.back() == '/')) continue;
+    path += c;
   }
-  return LowerCase(name);
+  return LowerCase(path);
+}
+
+// Only the output may change in directory (prefix "" or "sub/"); a file
+// that was not there before may also be a temporary of a failed run.
+void CheckDirectory(const std::map<std::string, std::string>& before,
+                    const std::map<std::string, std::string>& after, const std::string& prefix,
+                    const std::string& output, bool succeeded) {
+  for (const auto& [name, held] : before) {
+    Check(after.count(name) != 0, "no file is deleted that the run did not make");
+    Check(after.at(name) == held || prefix + LowerCase(name) == output, "only the output changes");
+  }
+  for (const auto& [name, held] : after) {
+    if (before.count(name) != 0 || prefix + LowerCase(name) == output) continue;
+    Check(prefix.empty() && IsTemporaryName(name),
+          "no file is made but the output and temporaries");
+    Check(!succeeded, "a successful run leaves no temporary behind");
+  }
 }
 
 void CheckRun(int status, const std::map<std::string, std::string>& before,
+              const std::map<std::string, std::string>& subBefore,
               const std::map<std::string, std::string>& outsideBefore) {
   Check(status == 0 || status == 1, "the exit status is 0 or 1");
   Check(Snapshot(Scratch) == outsideBefore, "nothing outside the run's directory changes");
-  Check(Snapshot("SUB") == std::map<std::string, std::string>{{"IN.S", "file \tSUB\r\n"}},
-        "nothing in SUB changes");
-  std::map<std::string, std::string> after = Snapshot(".");
   std::string output = OutputKey();
-  for (const auto& [name, held] : before) {
-    Check(after.count(name) != 0, "no file is deleted that the run did not make");
-    Check(after.at(name) == held || LowerCase(name) == output, "only the output changes");
-  }
-  for (const auto& [name, held] : after) {
-    if (before.count(name) != 0 || LowerCase(name) == output) continue;
-    Check(IsTemporaryName(name), "no file is made but the output and temporaries");
-    Check(status != 0, "a successful run leaves no temporary behind");
-  }
+  CheckDirectory(before, Snapshot("."), "", output, status == 0);
+  CheckDirectory(subBefore, Snapshot("SUB"), "sub/", output, status == 0);
 }
 
 }  // namespace
@@ -151,9 +173,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(WriteWholeFile(name, bytes), "a fuzzed file is written");
   }
   std::map<std::string, std::string> before = Snapshot(".");
+  std::map<std::string, std::string> subBefore = Snapshot("SUB");
   std::map<std::string, std::string> outsideBefore = Snapshot(Scratch);
   int status = RunBrindle(arguments);
-  CheckRun(status, before, outsideBefore);
+  CheckRun(status, before, subBefore, outsideBefore);
   ResetProgramState();
   return 0;
 }

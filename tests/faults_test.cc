@@ -106,11 +106,21 @@ void BecomeNobodyIfRoot() {
   if (setgid(Nobody) != 0 || setuid(Nobody) != 0) _exit(126);
 }
 
-// Lets nobody into directory (and make temporaries there) when we are root.
-void LetNobodyIn(const std::string& directory) {
-  if (geteuid() == 0) {
-    ASSERT_EQ(chmod(directory.c_str(), 0777), 0);
+// True when path and every directory above it let others through.
+bool OthersCanReach(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    struct stat info;
+    if (stat(path.substr(0, slash).c_str(), &info) != 0 || !(info.st_mode & S_IXOTH)) return false;
+    if (slash == std::string::npos) return true;
   }
+}
+
+// Lets nobody into directory (and make temporaries there) when we are root;
+// false when nobody could not reach it or the binary after all.
+bool LetNobodyIn(const std::string& directory) {
+  if (geteuid() != 0) return true;
+  return chmod(directory.c_str(), 0777) == 0 && OthersCanReach(directory) &&
+         OthersCanReach(BRINDLE_BINARY);
 }
 
 TEST_F(Faults, OutputThatCannotBeWrittenStopsTheRun) {
@@ -139,7 +149,7 @@ TEST_F(Faults, OutputThatCannotBeWrittenStopsTheRun) {
 }
 
 TEST_F(Faults, UnreadableInputStopsTheRun) {
-  LetNobodyIn(dir_);
+  if (!LetNobodyIn(dir_)) GTEST_SKIP() << "user nobody cannot reach the binary or " << dir_;
   WriteFile("a.s", CrLf({"\tNOP"}));
   WriteFile("locked.s", CrLf({"\tLOCKED"}));
   WriteFile("lockedmodulename.s", CrLf({"\tLOCKED"}));
@@ -446,25 +456,6 @@ TEST_F(Faults, NoTemporaryCanBeMadeStopsBeforeTheOutput) {
       {"a long output name", "longoutputname.s"},
   };
 
-  // A directory that nobody may write to (as root the binary runs as nobody).
-  LetNobodyIn(dir_);
-  ASSERT_EQ(mkdir("ro", 0755), 0);
-  WriteFile("ro/a.s", CrLf({"\tNOP"}));
-  for (const Case& c : kCases) WriteFile(std::string("ro/") + c.output, old);
-  for (const Case& c : kCases) ASSERT_EQ(chmod((std::string("ro/") + c.output).c_str(), 0666), 0);
-  ASSERT_EQ(chmod("ro", 0555), 0);
-  ASSERT_EQ(chdir("ro"), 0);
-  const std::vector<std::string> before = ListFiles();
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(std::string("read-only directory, ") + c.what);
-    RunResult run = RunBinary({std::string("-o") + c.output, "a.s"}, BecomeNobodyIfRoot);
-    std::string reason = ExpectFatalStop(run, false);
-    EXPECT_NE(reason.find(".TMP: Permission denied."), std::string::npos) << reason;
-    EXPECT_EQ(ReadFile(c.output), old);
-    EXPECT_EQ(ListFiles(), before);
-  }
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
-
   // A current directory that has been removed: not even root can make a file
   // in it. The files are named by absolute paths.
   WriteFile("a.s", CrLf({"\tNOP"}));
@@ -480,6 +471,25 @@ TEST_F(Faults, NoTemporaryCanBeMadeStopsBeforeTheOutput) {
     EXPECT_NE(reason.find(".TMP: No such file or directory."), std::string::npos) << reason;
     EXPECT_EQ(ReadFile(dir_ + "/" + c.output), old);
     EXPECT_EQ(ListFiles(dir_), files);
+  }
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+
+  // A directory that nobody may write to (as root the binary runs as nobody).
+  if (!LetNobodyIn(dir_)) GTEST_SKIP() << "user nobody cannot reach the binary or " << dir_;
+  ASSERT_EQ(mkdir("ro", 0755), 0);
+  WriteFile("ro/a.s", CrLf({"\tNOP"}));
+  for (const Case& c : kCases) WriteFile(std::string("ro/") + c.output, old);
+  for (const Case& c : kCases) ASSERT_EQ(chmod((std::string("ro/") + c.output).c_str(), 0666), 0);
+  ASSERT_EQ(chmod("ro", 0555), 0);
+  ASSERT_EQ(chdir("ro"), 0);
+  const std::vector<std::string> before = ListFiles();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string("read-only directory, ") + c.what);
+    RunResult run = RunBinary({std::string("-o") + c.output, "a.s"}, BecomeNobodyIfRoot);
+    std::string reason = ExpectFatalStop(run, false);
+    EXPECT_NE(reason.find(".TMP: Permission denied."), std::string::npos) << reason;
+    EXPECT_EQ(ReadFile(c.output), old);
+    EXPECT_EQ(ListFiles(), before);
   }
   ASSERT_EQ(chdir(dir_.c_str()), 0);
 }

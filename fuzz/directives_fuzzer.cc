@@ -1,7 +1,7 @@
-// The directive engine over an arbitrary module with arbitrary symbols: a line
-// that is no directive line is never changed, the stack only ever holds F and T, and the
-// run stops only where a directive line finds the stack empty or an ASSERT
-// in an active block.
+// The directive engine over an arbitrary module with arbitrary symbols: an
+// ordinary line (no ";#" with a word after it) is never changed, the stack
+// only ever holds F and T, and the run stops only where a directive line
+// finds the stack empty or an ASSERT in an active block.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,16 +17,16 @@
 
 namespace {
 
-// The text written for a line that is no directive line: the line itself when kept (cut at
+// The text written for an ordinary line: the line itself when kept (cut at
 // its comment in small mode), ";" + line when excluded in comment mode.
 void CheckPlainLine(std::string_view line, LineVerdict verdict, const ConditionStack& before,
                     const ConditionStack& after, const std::string& symbolsBefore) {
-  Check(verdict != LineVerdict::Stop, "a line without a directive never stops the run");
-  Check(after == before, "a line without a directive leaves the stack alone");
-  Check(SymbolList == symbolsBefore, "a line without a directive leaves the symbols alone");
+  Check(verdict != LineVerdict::Stop, "an ordinary line never stops the run");
+  Check(after == before, "an ordinary line leaves the stack alone");
+  Check(SymbolList == symbolsBefore, "an ordinary line leaves the symbols alone");
   bool switchedOff = !before.empty() && before.back() == 'T';
   Check(verdict == (switchedOff ? LineVerdict::Excluded : LineVerdict::Kept),
-        "a line without a directive follows its block");
+        "an ordinary line follows its block");
   std::string scratch;
   std::string_view text = ShapeLine(line, verdict, scratch);
   if (verdict == LineVerdict::Excluded) {

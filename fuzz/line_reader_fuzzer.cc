@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -20,8 +21,16 @@ namespace {
 // The reader's buffer size; only where its boundary falls depends on it.
 constexpr std::size_t ReadBufferSize = 256 * 1024;
 
+std::string Scratch;
+
+void RemoveScratch() { RemoveTree(Scratch); }
+
 const std::string& ScratchFile() {
-  static const std::string path = MakeScratchDirectory("fuzz-lines") + "/in.txt";
+  static const std::string path = [] {
+    Scratch = MakeScratchDirectory("fuzz-lines");
+    std::atexit(RemoveScratch);
+    return Scratch + "/in.txt";
+  }();
   return path;
 }
 

@@ -8,7 +8,7 @@ export MAKEFLAGS += --no-print-directory
 # apt-get needs root; others go through sudo.
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 
-.PHONY: all build build-sanitize demo test need-mandoc bench install uninstall deb deb-test clean
+.PHONY: all build build-sanitize demo test need-mandoc fuzz bench install uninstall deb deb-test clean
 
 all: build
 
@@ -42,6 +42,12 @@ need-mandoc:
 	  rm -f $$log; }
 	@command -v mandoc >/dev/null 2>&1 || { \
 	  echo "make test needs mandoc: apt-get install mandoc" >&2; exit 1; }
+
+# Every fuzz target for FUZZ_SECONDS each (clang and libFuzzer are installed
+# when missing); make test only replays the committed corpus.
+FUZZ_SECONDS ?= 60
+fuzz:
+	JOBS=$(JOBS) fuzz/run $(FUZZ_SECONDS)
 
 # Speed and scale figures against cat and unifdef; never part of test.
 # make bench BENCH_FLAGS=--quick for a run of about a minute.

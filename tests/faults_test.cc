@@ -1,17 +1,27 @@
 // End-to-end runs of the built binary where the file system refuses, where
 // names hold shell metacharacters, and where files look like temporaries.
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "driver/driver.h"
 #include "support.h"
 
 extern char** environ;
@@ -87,6 +97,32 @@ long HundredthsSinceMidnightNow() {
          now.tv_nsec / 10000000L;
 }
 
+// Root reads and writes whatever the modes say, so where they must hold the
+// binary runs as nobody instead.
+constexpr uid_t Nobody = 65534;
+
+void BecomeNobodyIfRoot() {
+  if (geteuid() != 0) return;
+  if (setgid(Nobody) != 0 || setuid(Nobody) != 0) _exit(126);
+}
+
+// True when path and every directory above it let others through.
+bool OthersCanReach(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    struct stat info;
+    if (stat(path.substr(0, slash).c_str(), &info) != 0 || !(info.st_mode & S_IXOTH)) return false;
+    if (slash == std::string::npos) return true;
+  }
+}
+
+// Lets nobody into directory (and make temporaries there) when we are root;
+// false when nobody could not reach it or the binary after all.
+bool LetNobodyIn(const std::string& directory) {
+  if (geteuid() != 0) return true;
+  return chmod(directory.c_str(), 0777) == 0 && OthersCanReach(directory) &&
+         OthersCanReach(BRINDLE_BINARY);
+}
+
 TEST_F(Faults, OutputThatCannotBeWrittenStopsTheRun) {
   WriteFile("a.s", CrLf({"\tNOP"}));
   ASSERT_EQ(mkdir("dir.s", 0755), 0);
@@ -113,7 +149,7 @@ TEST_F(Faults, OutputThatCannotBeWrittenStopsTheRun) {
 }
 
 TEST_F(Faults, UnreadableInputStopsTheRun) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its mode";
+  if (!LetNobodyIn(dir_)) GTEST_SKIP() << "user nobody cannot reach the binary or " << dir_;
   WriteFile("a.s", CrLf({"\tNOP"}));
   WriteFile("locked.s", CrLf({"\tLOCKED"}));
   WriteFile("lockedmodulename.s", CrLf({"\tLOCKED"}));
@@ -132,48 +168,205 @@ TEST_F(Faults, UnreadableInputStopsTheRun) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.input);
-    RunResult run = RunBinary({"-oout.s", "a.s", c.input});
+    RunResult run = RunBinary({"-oout.s", "a.s", c.input}, BecomeNobodyIfRoot);
     EXPECT_TRUE(MentionsName(ExpectFatalStop(run, false), c.named)) << run.err;
     unlink("out.s");
     for (const std::string& name : Temporaries()) unlink(name.c_str());
   }
 }
 
-TEST_F(Faults, ShellMetacharactersAreJustPartsOfNames) {
+// A run whose names are full of shell metacharacters, in a directory "run"
+// beside a bystander file: the modules, the arguments and the merge expected.
+struct ShellNamesRun {
+  std::vector<std::string> files;  // every file in "run" before the run
+  std::vector<std::string> arguments;
+  std::string output;
+  std::string merged;
+};
+
+ShellNamesRun MakeShellNamesRun() {
+  ShellNamesRun run;
+  WriteFile("bystander.s", CrLf({"\tBYSTANDER"}));
+  mkdir("run", 0755);
+  EXPECT_EQ(chdir("run"), 0);
   // Short names are opened directly, the ones with blanks through temporaries.
   const std::vector<std::string> modules = {
       "a;b&c|d.s",
       "$(id)>e.s",
       "`id`<$f.s",
       "x; touch pwned & echo | cat > y $(touch pwned) `touch pwned`.s",
+      "quoted name; rm -f *.s",  // typed in double quotes
+      "a..b; ..&.s",             // named in the list file, in double quotes
   };
-  const std::string output = "o;u&t|p.s";
-  std::vector<std::string> arguments = {"-o" + output};
-  std::string merged;
+  const std::string list = "|l>ist`id`.lst";
+  run.output = "o;u&t|p $(touch pwned).s";
+  run.arguments = {"-o" + run.output, "-l" + list};
   for (const std::string& name : modules) {
     WriteFile(name, CrLf({"\tFROM " + name}));
-    arguments.push_back(name);
-    merged += CrLf({"\tFROM " + name});
+    run.files.push_back(name);
   }
-  RunResult run = RunBinary(arguments);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadFile(output), merged);
-  // Only the named files: nothing was run, so no "pwned" and no "y".
-  std::vector<std::string> expected = modules;
-  expected.push_back(output);
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(ListFiles(), expected);
+  for (std::size_t k = 0; k < 4; ++k) {
+    run.arguments.push_back(modules[k]);
+    run.merged += CrLf({"\tFROM " + modules[k]});
+  }
+  run.arguments.push_back("\"" + modules[4] + "\"");
+  run.merged += CrLf({"\tFROM " + modules[4]});
+  // A name that climbs out of "run" only reads what it names.
+  run.arguments.push_back("..\\bystander.s");
+  run.merged += CrLf({"\tBYSTANDER"});
+  // The list's entries come after every bare name.
+  WriteFile(list, CrLf({"\"" + modules[5] + "\""}));
+  run.files.push_back(list);
+  run.merged += CrLf({"\tFROM " + modules[5]});
+  std::sort(run.files.begin(), run.files.end());
+  return run;
 }
 
-TEST_F(Faults, DirectoryOrFifoNamedAsInputCountsAsMissing) {
+// Only the named output is new, the bystander is as it was, nothing else is
+// made ("pwned", "y"), and the merge is right.
+void ExpectOnlyTheOutput(const ShellNamesRun& run) {
+  std::vector<std::string> expected = run.files;
+  expected.push_back(run.output);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ListFiles(), expected);
+  EXPECT_EQ(ListFiles(".."), (std::vector<std::string>{"bystander.s", "run"}));
+  EXPECT_EQ(ReadFile("../bystander.s"), CrLf({"\tBYSTANDER"}));
+  EXPECT_EQ(ReadFile(run.output), run.merged);
+  unlink(run.output.c_str());
+}
+
+TEST_F(Faults, ShellMetacharactersAreJustPartsOfNames) {
+  ShellNamesRun names = MakeShellNamesRun();
+  RunResult run = RunBinary(names.arguments);
+  EXPECT_EQ(run.status, 0) << run.err;
+  ExpectOnlyTheOutput(names);
+}
+
+// The system calls that start another program, or another process for one.
+#if defined(__x86_64__)
+constexpr std::uint32_t AuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t AuditArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr std::uint32_t AuditArch = 0;  // the seccomp check is skipped
+#endif
+const long kStartingCalls[] = {
+    __NR_execve, __NR_execveat, __NR_clone,
+#ifdef __NR_clone3
+    __NR_clone3,
+#endif
+#ifdef __NR_fork
+    __NR_fork,   __NR_vfork,
+#endif
+};
+
+// From here on this process is killed by SIGSYS if it starts anything.
+bool ForbidStartingPrograms() {
+  std::vector<sock_filter> filter = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AuditArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+  };
+  for (long call : kStartingCalls) {
+    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, std::uint32_t(call), 0, 1));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+  }
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The program's path when strace is installed; empty otherwise.
+std::string FindStrace() {
+  for (const char* path : {"/usr/bin/strace", "/bin/strace", "/usr/local/bin/strace"}) {
+    if (access(path, X_OK) == 0) return path;
+  }
+  return "";
+}
+
+// Two checks that need nothing installed and one that uses strace when it
+// is there: the run itself in a child process that the kernel kills as soon
+// as it starts anything, and the built binary under strace -f, which must
+// show no program started but brindle itself.
+TEST_F(Faults, NoOtherProgramStartsWhateverTheNames) {
+  ShellNamesRun names = MakeShellNamesRun();
+  if (AuditArch == 0) GTEST_SKIP() << "no seccomp check written for this processor";
+
+  pid_t child = fork();
+  if (child == 0) {
+    int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1), dup2(quiet, 2);
+    if (!ForbidStartingPrograms()) _exit(125);
+    _exit(RunBrindle(names.arguments));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
+      << "the run tried to start another process";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  ASSERT_NE(WEXITSTATUS(status), 125) << "seccomp filter refused";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectOnlyTheOutput(names);
+
+  std::string strace = FindStrace();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed; the seccomp check ran";
+  std::string log = dir_ + "/strace.log";
+  std::vector<std::string> arguments = {strace, "-f", "-qq",         "-e", "trace=execve,execveat",
+                                        "-o",   log,  BRINDLE_BINARY};
+  arguments.insert(arguments.end(), names.arguments.begin(), names.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  // LeakSanitizer cannot work under ptrace; every other run checks for leaks.
+  std::vector<std::string> variables = {"ASAN_OPTIONS=detect_leaks=0"};
+  for (char** variable = environ; *variable; ++variable) {
+    std::string text = *variable;
+    if (text.rfind("ASAN_OPTIONS=", 0) == 0) {
+      variables[0] = text + ":detect_leaks=0";
+    } else {
+      variables.push_back(text);
+    }
+  }
+  std::vector<char*> environment;
+  for (std::string& variable : variables) environment.push_back(variable.data());
+  environment.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, strace.c_str(), &actions, nullptr, argv.data(), environment.data()),
+            0);
+  posix_spawn_file_actions_destroy(&actions);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(log);
+  std::string traced = ReadFile(log);
+  unlink(log.c_str());
+  std::size_t started = 0;
+  for (std::size_t at = traced.find("execve"); at != std::string::npos;
+       at = traced.find("execve", at + 1)) {
+    ++started;
+  }
+  EXPECT_EQ(started, 1u) << traced;
+  EXPECT_NE(traced.find("execve(\"" BRINDLE_BINARY "\""), std::string::npos) << traced;
+  ExpectOnlyTheOutput(names);
+}
+
+TEST_F(Faults, DirectoryFifoOrDeviceNamedAsInputCountsAsMissing) {
   WriteFile("a.s", CrLf({"\tNOP"}));
   ASSERT_EQ(mkdir("sub", 0755), 0);
   ASSERT_EQ(mkdir("longdirectoryname", 0755), 0);
   ASSERT_EQ(mkfifo("pipe", 0644), 0);
   ASSERT_EQ(mkfifo("longpipename", 0644), 0);
   const char* const kInputs[] = {
-      "sub",   "longdirectoryname",   "pipe",   "longpipename",    // as modules
-      "-lsub", "-llongdirectoryname", "-lpipe", "-llongpipename",  // as list files
+      "sub",           "longdirectoryname",
+      "pipe",          "longpipename",  // as modules
+      "-lsub",         "-llongdirectoryname",
+      "-lpipe",        "-llongpipename",  // as list files
+      "/dev/zero",     "-l/dev/zero",
+      "\\DEV\\NULL",   "-l\\DEV\\NULL",    // devices, never read
+      "\"/dev/zero\"", "-l\"/dev/zero\"",  // ... nor copied
   };
   const std::vector<std::string> before = ListFiles();
   for (const char* input : kInputs) {
@@ -246,6 +439,120 @@ TEST_F(Faults, FailedCopyBackKeepsTheTemporary) {
     EXPECT_EQ(ListFiles().size(), 3u);
     EXPECT_EQ(ListFiles("longoutputname.s"), std::vector<std::string>{});
     unlink(temporaries[0].c_str());
+  }
+}
+
+// Every existence test needs a temporary in the current directory; where none
+// can be made the run stops before it opens the output, so an existing
+// output keeps what it held.
+TEST_F(Faults, NoTemporaryCanBeMadeStopsBeforeTheOutput) {
+  const std::string old = CrLf({"\tOLD"});
+  struct Case {
+    const char* what;
+    const char* output;
+  };
+  const Case kCases[] = {
+      {"a short output name", "out.s"},
+      {"a long output name", "longoutputname.s"},
+  };
+
+  // A current directory that has been removed: not even root can make a file
+  // in it. The files are named by absolute paths.
+  WriteFile("a.s", CrLf({"\tNOP"}));
+  for (const Case& c : kCases) WriteFile(c.output, old);
+  const std::vector<std::string> files = ListFiles();
+  ASSERT_EQ(mkdir("gone", 0755), 0);
+  ASSERT_EQ(chdir("gone"), 0);
+  ASSERT_EQ(rmdir((dir_ + "/gone").c_str()), 0);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string("removed directory, ") + c.what);
+    RunResult run = RunBinary({"-o" + dir_ + "/" + c.output, dir_ + "/a.s"});
+    std::string reason = ExpectFatalStop(run, false);
+    EXPECT_NE(reason.find(".TMP: No such file or directory."), std::string::npos) << reason;
+    EXPECT_EQ(ReadFile(dir_ + "/" + c.output), old);
+    EXPECT_EQ(ListFiles(dir_), files);
+  }
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+
+  // A directory that nobody may write to (as root the binary runs as nobody).
+  if (!LetNobodyIn(dir_)) GTEST_SKIP() << "user nobody cannot reach the binary or " << dir_;
+  ASSERT_EQ(mkdir("ro", 0755), 0);
+  WriteFile("ro/a.s", CrLf({"\tNOP"}));
+  for (const Case& c : kCases) WriteFile(std::string("ro/") + c.output, old);
+  for (const Case& c : kCases) ASSERT_EQ(chmod((std::string("ro/") + c.output).c_str(), 0666), 0);
+  ASSERT_EQ(chmod("ro", 0555), 0);
+  ASSERT_EQ(chdir("ro"), 0);
+  const std::vector<std::string> before = ListFiles();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string("read-only directory, ") + c.what);
+    RunResult run = RunBinary({std::string("-o") + c.output, "a.s"}, BecomeNobodyIfRoot);
+    std::string reason = ExpectFatalStop(run, false);
+    EXPECT_NE(reason.find(".TMP: Permission denied."), std::string::npos) << reason;
+    EXPECT_EQ(ReadFile(c.output), old);
+    EXPECT_EQ(ListFiles(), before);
+  }
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+}
+
+// Eight runs started together in one directory, all on the temporary road
+// (long names): seeded from the same clock, their counters walk over the
+// same names, and exclusive creation must keep each run to its own.
+TEST_F(Faults, EightRunsAtOnceInOneDirectoryKeepToTheirOwnTemporaries) {
+  constexpr int Runs = 8, Modules = 10, Rounds = 3;
+  std::vector<std::vector<std::string>> arguments(Runs);
+  std::vector<std::string> expected(Runs);
+  for (int k = 0; k < Runs; ++k) {
+    std::string run = std::to_string(k);
+    arguments[k] = {"-olongoutputname" + run + ".s", "-dRUN" + run,
+                    "-llonglistname" + run + ".lst"};
+    // Half the modules are named in the list, which is read through a
+    // temporary too; they come after the bare names.
+    std::string list, bare, listed;
+    for (int j = 0; j < Modules; ++j) {
+      std::string module = run + std::to_string(j);
+      std::string name = "longmodulename" + module + ".s";
+      WriteFile(name, CrLf({"\tMODULE " + module, ";#IFDEF RUN" + run, "\tMINE", ";#ELSE",
+                            "\tNOT MINE", ";#ENDIF"}));
+      if (j % 2 == 0) {
+        arguments[k].push_back(name);
+        bare += CrLf({"\tMODULE " + module, "\tMINE"});
+      } else {
+        list += CrLf({name});
+        listed += CrLf({"\tMODULE " + module, "\tMINE"});
+      }
+    }
+    WriteFile("longlistname" + run + ".lst", list);
+    expected[k] = bare + listed;
+  }
+  const std::vector<std::string> inputs = ListFiles();
+
+  for (int round = 0; round < Rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<pid_t> pids;
+    for (int k = 0; k < Runs; ++k) {
+      std::vector<char*> argv;
+      std::string program = BRINDLE_BINARY;
+      argv.push_back(program.data());
+      for (std::string& argument : arguments[k]) argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+      pid_t pid;
+      ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+      posix_spawn_file_actions_destroy(&actions);
+      pids.push_back(pid);
+    }
+    for (int k = 0; k < Runs; ++k) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pids[k], &status, 0), pids[k]);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << k;
+      EXPECT_EQ(ReadFile("longoutputname" + std::to_string(k) + ".s"), expected[k]) << "run " << k;
+    }
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+    EXPECT_EQ(ListFiles().size(), inputs.size() + Runs);
+    for (int k = 0; k < Runs; ++k) unlink(("longoutputname" + std::to_string(k) + ".s").c_str());
+    EXPECT_EQ(ListFiles(), inputs);
   }
 }
 

@@ -3,7 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,31 +99,33 @@ RunResult RunInProcess(const std::vector<std::string>& arguments) {
   return result;
 }
 
-RunResult RunBinary(const std::vector<std::string>& arguments) {
+RunResult RunBinary(const std::vector<std::string>& arguments, void (*prepare)()) {
   RunResult result;
   // The console goes to files outside the scratch directory, so a large
   // console output cannot block the run and the directory holds only its files.
   char outName[] = "/tmp/brindle-out-XXXXXX";
   char errName[] = "/tmp/brindle-err-XXXXXX";
   int outFd = mkstemp(outName), errFd = mkstemp(errName);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-  posix_spawn_file_actions_adddup2(&actions, errFd, 2);
   std::vector<char*> argv;
   std::string program = BRINDLE_BINARY;
   argv.push_back(program.data());
   std::vector<std::string> copies = arguments;
   for (std::string& argument : copies) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int input = open("/dev/null", O_RDONLY);
+    dup2(input, 0), dup2(outFd, 1), dup2(errFd, 2);
+    if (prepare) prepare();
+    execve(program.c_str(), argv.data(), environ);
+    _exit(127);
   }
-  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  rusage usage{};
+  if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.peakKiB = usage.ru_maxrss;
+  }
   lseek(outFd, 0, SEEK_SET);
   lseek(errFd, 0, SEEK_SET);
   result.out = ReadAll(outFd);

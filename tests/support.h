@@ -30,16 +30,19 @@ std::vector<std::string> ListFiles(const std::string& directory = ".");
 
 // What a run printed and returned.
 struct RunResult {
-  int status = -1;
-  std::string out;  // standard output
-  std::string err;  // standard error
+  int status = -1;   // the exit status; 128 + the signal's number when a signal ended it
+  std::string out;   // standard output
+  std::string err;   // standard error
+  long peakKiB = 0;  // the binary's peak resident memory (RunBinary only)
 };
 
 // Runs RunBrindle in this process, capturing the console.
 RunResult RunInProcess(const std::vector<std::string>& arguments);
 
-// Runs the built binary in the current directory, with no standard input.
-RunResult RunBinary(const std::vector<std::string>& arguments);
+// Runs the built binary in the current directory, with no standard input;
+// prepare, when given, runs in the child just before the binary starts (to
+// lower a limit or drop to another user).
+RunResult RunBinary(const std::vector<std::string>& arguments, void (*prepare)() = nullptr);
 
 // Lines joined with CR LF after each, as Brindle writes them.
 std::string CrLf(const std::vector<std::string>& lines);

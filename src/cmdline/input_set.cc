@@ -2,7 +2,7 @@
 // expanded in place) and the existence filter.
 #include "cmdline/input_set.h"
 
-#include <algorithm>
+#include <string_view>
 
 #include "cmdline/command_line.h"
 #include "driver/errors.h"
@@ -16,55 +16,69 @@ std::vector<FileId> ListFilesRead;
 
 namespace {
 
-// The list files being read, outermost first; one of them met again is a loop.
-std::vector<FileId> ListChain;
+// One list file being read, and where its entries begin in the joined text.
+struct ListBeingRead {
+  OpenedFile file;
+  bool known = false;  // id holds the file's identity
+  FileId id;
+  std::size_t start = 0;
+};
 
-bool IsInChain(const FileId& id) {
-  return std::find(ListChain.begin(), ListChain.end(), id) != ListChain.end();
+// Opens list file name on top of chain, its entries to begin at start; a list
+// that cannot be opened adds nothing. False, with the message recorded and
+// the list closed again, when it is already being read further down.
+bool OpenList(const std::string& name, std::size_t start, std::vector<ListBeingRead>& chain) {
+  ListBeingRead list;
+  list.file.requestedName = name;
+  list.file.mode = 0;
+  list.start = start;
+  if (!OpenFile(list.file)) return true;
+  list.known = IdentifyName(name, list.id);
+  if (list.known) {
+    for (const ListBeingRead& outer : chain) {
+      if (outer.known && outer.id == list.id) {
+        CloseFile(list.file);
+        SetError("List file " + name + " includes itself.");
+        return false;
+      }
+    }
+    ListFilesRead.push_back(list.id);
+  }
+  chain.push_back(list);
+  return true;
 }
 
-// Reads the lines of an open list file into entries; false when a nested list
-// includes itself.
-bool ReadListLines(const OpenedFile& list, std::string& entries) {
-  std::string_view text;
-  while (ReadLine(list.fileNumber, text)) {
-    std::string line = UpperCase(std::string(text));
-    if (line.empty() || line[0] == ';') continue;
-    if (!entries.empty()) entries += ListSeparator;
-    if (line.compare(0, 2, "-L") != 0) {
-      entries += line;
-      continue;
-    }
-    std::string nested;
-    if (!ReadListFile(line.substr(2), nested)) return false;
-    entries += nested;
-  }
-  return true;
+void CloseList(std::vector<ListBeingRead>& chain) {
+  CloseFile(chain.back().file);
+  chain.pop_back();
 }
 
 }  // namespace
 
+// The chain of open lists is kept here rather than on the call stack, so no
+// depth of nesting can overflow it; each list stays open until its last
+// line has been read, nested reads included.
 bool ReadListFile(const std::string& name, std::string& entries) {
   entries.clear();
-  OpenedFile list;
-  list.requestedName = name;
-  list.mode = 0;
-  if (!OpenFile(list)) return true;
-  FileId id;
-  bool known = IdentifyName(name, id);
-  if (known && IsInChain(id)) {
-    CloseFile(list);
-    SetError("List file " + name + " includes itself.");
-    return false;
+  std::vector<ListBeingRead> chain;
+  if (!OpenList(name, 0, chain)) return false;
+  std::string_view text;
+  while (!chain.empty()) {
+    if (!ReadLine(chain.back().file.fileNumber, text)) {
+      CloseList(chain);
+      continue;
+    }
+    std::string line = UpperCase(std::string(text));
+    if (line.empty() || line[0] == ';') continue;
+    if (entries.size() > chain.back().start) entries += ListSeparator;
+    if (line.compare(0, 2, "-L") != 0) {
+      entries += line;
+    } else if (!OpenList(line.substr(2), entries.size(), chain)) {
+      while (!chain.empty()) CloseList(chain);
+      return false;
+    }
   }
-  if (known) {
-    ListChain.push_back(id);
-    ListFilesRead.push_back(id);
-  }
-  bool ok = ReadListLines(list, entries);
-  if (known) ListChain.pop_back();
-  CloseFile(list);
-  return ok;
+  return true;
 }
 
 bool BuildInputSet() {
@@ -119,5 +133,4 @@ void ResetInputSet() {
   InputNames.clear();
   InputCount = 0;
   ListFilesRead.clear();
-  ListChain.clear();
 }

@@ -1,0 +1,36 @@
+// Shared by the fuzz targets: property checks that abort, a plain second
+// reading of the line rules, and scratch directories.
+#ifndef BRINDLE_FUZZ_FUZZ_SUPPORT_H_
+#define BRINDLE_FUZZ_FUZZ_SUPPORT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The entry point every target defines; libFuzzer or the replay main calls it.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+// Aborts with what when holds is false, so the fuzzer keeps the input.
+void Check(bool holds, const char* what);
+
+// The lines of a text by the line rules, worked out the plain way: NUL bytes
+// dropped, Ctrl-Z ends the text, CR LF, CR and LF end a line.
+std::vector<std::string> PlainLines(const std::string& bytes);
+
+// A fresh directory under $TMPDIR or /tmp; its absolute path.
+std::string MakeScratchDirectory(const char* label);
+
+// Removes path and everything below it.
+void RemoveTree(const std::string& path);
+
+// The entry names of a directory, sorted, without "." and "..".
+std::vector<std::string> DirectoryEntries(const std::string& directory);
+
+// The bytes of a file; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// Writes bytes to path, created or emptied; false when refused.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+#endif  // BRINDLE_FUZZ_FUZZ_SUPPORT_H_

@@ -1,7 +1,10 @@
 // The line reader on arbitrary bytes: every byte but line ends, NUL bytes and
 // what follows a Ctrl-Z reaches a line, and no line holds CR or LF. Each input
 // is read twice, once alone and once behind a filler of "x" bytes that puts
-// the read buffer's boundary somewhere inside it.
+// the read buffer's boundary somewhere inside it. Each reading is made again
+// with runs of plain lines taken in between, as the main loop takes them:
+// together with the lines ReadLine gives, they must be the same lines, empty
+// ones aside, and a run holds only whole CR LF lines without its mark.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -77,12 +80,63 @@ void CheckLines(std::size_t fillerSize, const std::string& bytes) {
   CloseFileNumber(number);
 }
 
+// The marks a run may be asked to stop at, by a byte of the input.
+LineMark MarkFor(std::uint8_t byte) {
+  static const LineMark kMarks[] = {LineMark::None, LineMark::Semicolon, LineMark::Directive};
+  return kMarks[byte % 3];
+}
+
+bool HoldsMark(std::string_view line, LineMark mark) {
+  if (mark == LineMark::Semicolon) return line.find(';') != std::string_view::npos;
+  if (mark == LineMark::Directive) return line.find(";#") != std::string_view::npos;
+  return false;
+}
+
+// Reads again the file CheckLines wrote, runs taken in between.
+void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark) {
+  std::vector<std::string> expected;
+  for (std::string& line : PlainLines(fillerSize == 0 ? bytes : "x" + bytes))
+    if (!line.empty()) expected.push_back(std::move(line));
+  int number = LowestFreeFileNumber();
+  OpenForReading(number, ScratchFile());
+  std::size_t count = 0;
+  auto take = [&](std::string_view line) {
+    if (line.empty()) return;
+    Check(count < expected.size(), "runs and lines give no more lines than the line rules");
+    Check(SameLine(line, count == 0 ? fillerSize : 0, expected[count]),
+          "runs and lines give the lines the line rules give");
+    ++count;
+  };
+  for (;;) {
+    std::string_view run = ReadPlainLines(number, mark);
+    while (!run.empty()) {
+      std::size_t end = run.find("\r\n");
+      Check(end != std::string_view::npos, "a run holds whole CR LF lines");
+      std::string_view line = run.substr(0, end);
+      Check(!line.empty(), "a run holds no empty line");
+      Check(line.find_first_of(std::string_view("\r\n\0\x1a", 4)) == std::string_view::npos,
+            "a line of a run holds no CR, LF, NUL or Ctrl-Z");
+      Check(!HoldsMark(line, mark), "a line of a run holds no mark");
+      take(line);
+      run.remove_prefix(end + 2);
+    }
+    std::string_view line;
+    if (!ReadLine(number, line)) break;
+    take(line);
+  }
+  Check(count == expected.size(), "no line is lost between runs and lines");
+  CloseFileNumber(number);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
+  LineMark mark = MarkFor(size == 0 ? 0 : data[size - 1]);
   CheckLines(0, bytes);
+  CheckRuns(0, bytes, mark);
   std::size_t shift = size == 0 ? 0 : data[0] % (size < 200 ? size + 1 : 200);
   CheckLines(ReadBufferSize - shift, bytes);
+  CheckRuns(ReadBufferSize - shift, bytes, mark);
   return 0;
 }

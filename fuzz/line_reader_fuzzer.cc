@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "platform/descriptors.h"
 #include "platform/platform.h"
 
 namespace {
@@ -133,6 +134,7 @@ void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark) 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   LineMark mark = MarkFor(size == 0 ? 0 : data[size - 1]);
+  SetWideScan(size == 0 || data[size - 1] % 2 == 0);  // 16 or 32 bytes at a time
   CheckLines(0, bytes);
   CheckRuns(0, bytes, mark);
   std::size_t shift = size == 0 ? 0 : data[0] % (size < 200 ? size + 1 : 200);

@@ -10,6 +10,7 @@
 
 #include "driver/driver.h"
 #include "driver/errors.h"
+#include "platform/descriptors.h"
 #include "platform/platform.h"
 #include "support.h"
 
@@ -235,7 +236,29 @@ std::string WithLineFeeds(const std::string& module) {
 
 // Whole runs of plain lines are passed on in one piece; the output must be
 // byte for byte what the line-by-line road gives.
-TEST_F(ScratchTest, PlainRunsGiveWhatLineByLineReadingGives) {
+// Both ways of finding runs (16 and, where the processor has it, 32 bytes at
+// a time) are tried; the setting is put back afterwards.
+class PlainRunTest : public ScratchTest, public testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    wideBefore_ = SetWideScan(GetParam());
+  }
+  void TearDown() override {
+    SetWideScan(wideBefore_);
+    ScratchTest::TearDown();
+  }
+
+ private:
+  bool wideBefore_ = false;
+};
+
+INSTANTIATE_TEST_SUITE_P(Scans, PlainRunTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& scan) {
+                           return scan.param ? "Wide" : "Narrow";
+                         });
+
+TEST_P(PlainRunTest, PlainRunsGiveWhatLineByLineReadingGives) {
   for (unsigned seed = 1; seed <= 2; ++seed) {
     WriteFile("a1.s", RandomModule(seed));
     WriteFile("a2.s", RandomModule(seed + 10));
@@ -263,7 +286,7 @@ TEST_F(ScratchTest, PlainRunsGiveWhatLineByLineReadingGives) {
 
 // Line ends, empty lines and directives placed just around the end of a read
 // (the reader takes 256 KiB at a time) and the 64-byte blocks it judges.
-TEST_F(ScratchTest, PlainRunsAtTheEdgeOfARead) {
+TEST_P(PlainRunTest, PlainRunsAtTheEdgeOfARead) {
   const std::string kTails[] = {"\r\n\r\nB\r\n", "\r\n;#IFDEF X\r\nB\r\n;#ENDIF\r\n",
                                 "\r\r\nB\r\n",     "\n\r\nB\r\n",
                                 std::string("\r\0\nB\r\n", 6), ";#ELSE\r\nB\r\n"};

@@ -25,4 +25,9 @@ int OpenOutputDescriptor(const std::string& requestedName, const std::string& ty
 // a file handed over earlier and not taken is closed.
 void HandOver(const std::string& name, int fd, std::uint64_t size);
 
+// Whether runs of plain lines are found 32 bytes at a time (AVX2, where the
+// processor has it) rather than 16; tests turn it off to try both. Returns
+// the setting it replaces.
+bool SetWideScan(bool wanted);
+
 #endif  // BRINDLE_PLATFORM_DESCRIPTORS_H_

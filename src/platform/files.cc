@@ -13,6 +13,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define BRINDLE_WIDE_SCAN 1
+#endif
 
 #include "driver/errors.h"
 #include "platform/descriptors.h"
@@ -156,15 +160,19 @@ const char* FindSpecial(const char* p, const char* end) {
 }
 #endif
 
-// Finds the faults of the block at data[block] for mark. The bytes on either
-// side of the block must be readable, except before the buffer's start, where
-// what came before is unknown: a line end or an empty line there is a fault.
+// Where CR, LF and the rare bytes stand in one block of 64: bit k is byte k.
+// The rare bytes end a run whatever surrounds them: NUL, Ctrl-Z and the mark
+// (for ";#", its ";", so the byte after the block must be readable).
+struct ByteMasks {
+  std::uint64_t cr = 0, lf = 0, rare = 0;
+};
+
+// Sixteen bytes at a time (SSE2, which every x86-64 has), else byte by byte.
 template <LineMark Mark>
-void Classify(const char* data, std::size_t block, BlockFaults& out) {
-  const char* p = data + block;
-  std::uint64_t cr = 0, lf = 0, rare = 0;  // rare: NUL, Ctrl-Z and the mark
+ByteMasks NarrowMasks(const char* p) {
+  ByteMasks m;
 #if defined(__SSE2__)
-  const __m128i crBytes = _mm_set1_epi8('\r'), lfBytes = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
   const __m128i nul = _mm_setzero_si128(), ctrlZ = _mm_set1_epi8(CtrlZ);
   const __m128i semicolon = _mm_set1_epi8(';'), hash = _mm_set1_epi8('#');
   auto bits = [](__m128i hits, int part) {
@@ -176,8 +184,8 @@ void Classify(const char* data, std::size_t block, BlockFaults& out) {
   for (int part = 0; part < 4; ++part) {
     const char* at = p + 16 * part;
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    cr |= bits(_mm_cmpeq_epi8(bytes, crBytes), part);
-    lf |= bits(_mm_cmpeq_epi8(bytes, lfBytes), part);
+    m.cr |= bits(_mm_cmpeq_epi8(bytes, cr), part);
+    m.lf |= bits(_mm_cmpeq_epi8(bytes, lf), part);
     __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, ctrlZ));
     if constexpr (Mark == LineMark::Semicolon)
       found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, semicolon));
@@ -190,30 +198,79 @@ void Classify(const char* data, std::size_t block, BlockFaults& out) {
     anyRare = _mm_or_si128(anyRare, found);
   }
   if (_mm_movemask_epi8(anyRare)) {
-    for (int part = 0; part < 4; ++part) rare |= bits(rareParts[part], part);
+    for (int part = 0; part < 4; ++part) m.rare |= bits(rareParts[part], part);
   }
 #else
   for (int k = 0; k < 64; ++k) {
     std::uint64_t bit = std::uint64_t{1} << k;
     char c = p[k];
-    if (c == '\r') cr |= bit;
-    if (c == '\n') lf |= bit;
+    if (c == '\r') m.cr |= bit;
+    if (c == '\n') m.lf |= bit;
     bool found = c == '\0' || c == CtrlZ;
     if (Mark == LineMark::Semicolon) found = found || c == ';';
     if (Mark == LineMark::Directive) found = found || (c == ';' && p[k + 1] == '#');
-    if (found) rare |= bit;
+    if (found) m.rare |= bit;
   }
 #endif
+  return m;
+}
+
+#if defined(BRINDLE_WIDE_SCAN)
+// The same, thirty-two bytes at a time, on processors with AVX2.
+template <LineMark Mark>
+__attribute__((target("avx2"))) ByteMasks WideMasks(const char* p) {
+  ByteMasks m;
+  const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+  const __m256i nul = _mm256_setzero_si256(), ctrlZ = _mm256_set1_epi8(CtrlZ);
+  const __m256i semicolon = _mm256_set1_epi8(';'), hash = _mm256_set1_epi8('#');
+  auto bits = [](__m256i hits, int part) __attribute__((target("avx2"))) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hits)))
+           << (32 * part);
+  };
+  __m256i rareParts[2];
+  for (int part = 0; part < 2; ++part) {
+    const char* at = p + 32 * part;
+    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    m.cr |= bits(_mm256_cmpeq_epi8(bytes, cr), part);
+    m.lf |= bits(_mm256_cmpeq_epi8(bytes, lf), part);
+    __m256i found = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, nul), _mm256_cmpeq_epi8(bytes, ctrlZ));
+    if constexpr (Mark == LineMark::Semicolon)
+      found = _mm256_or_si256(found, _mm256_cmpeq_epi8(bytes, semicolon));
+    if constexpr (Mark == LineMark::Directive) {
+      __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+      found = _mm256_or_si256(found, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, semicolon),
+                                                      _mm256_cmpeq_epi8(next, hash)));
+    }
+    rareParts[part] = found;
+  }
+  if (!_mm256_testz_si256(_mm256_or_si256(rareParts[0], rareParts[1]),
+                          _mm256_or_si256(rareParts[0], rareParts[1]))) {
+    m.rare = bits(rareParts[0], 0) | bits(rareParts[1], 1);
+  }
+  return m;
+}
+
+// Whether the processor has AVX2, and whether the wide masks are used.
+const bool WideScanAvailable = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+bool WideScan = WideScanAvailable;
+#endif
+
+// Records the faults of the block at data[block] from its masks. Before the
+// buffer's start what came before is unknown: a line end or an empty line
+// there is a fault.
+void RecordFaults(const ByteMasks& m, const char* data, std::size_t block, LineMark mark,
+                  BlockFaults& out) {
+  const char* p = data + block;
   std::uint64_t lineFeedAfter = p[64] == '\n';
   std::uint64_t crBefore = block > 0 && p[-1] == '\r';
   std::uint64_t lineStartBefore = block == 0 || p[-1] == '\n';
-  std::uint64_t faults = rare;
-  faults |= cr & ~((lf >> 1) | (lineFeedAfter << 63));  // a CR without its LF
-  faults |= lf & ~((cr << 1) | crBefore);               // an LF without its CR
-  faults |= ((lf << 1) | lineStartBefore) & (cr | lf);  // an empty line
+  std::uint64_t faults = m.rare;
+  faults |= m.cr & ~((m.lf >> 1) | (lineFeedAfter << 63));    // a CR without its LF
+  faults |= m.lf & ~((m.cr << 1) | crBefore);                 // an LF without its CR
+  faults |= ((m.lf << 1) | lineStartBefore) & (m.cr | m.lf);  // an empty line
   out.block = block;
-  out.mark = Mark;
-  out.lineFeeds = lf;
+  out.mark = mark;
+  out.lineFeeds = m.lf;
   out.faults = faults;
 }
 
@@ -222,11 +279,14 @@ void Classify(const char* data, std::size_t block, BlockFaults& out) {
 // whole, each with the byte after it, so the last few lines of the buffer are
 // always left to ReadLine. The block the run ends in is kept, since the next
 // run starts there too.
-template <LineMark Mark>
-std::size_t PlainRunEnd(const char* data, std::size_t pos, std::size_t end, BlockFaults& last) {
+// Always inlined, so that the wide masks are worked out inside the loop.
+template <LineMark Mark, ByteMasks (*Masks)(const char*)>
+__attribute__((always_inline)) inline std::size_t PlainRunEnd(const char* data, std::size_t pos,
+                                                              std::size_t end, BlockFaults& last) {
   std::size_t runEnd = pos;
   for (std::size_t block = pos & ~std::size_t{63}; end - block > 64; block += 64) {
-    if (last.block != block || last.mark != Mark) Classify<Mark>(data, block, last);
+    if (last.block != block || last.mark != Mark)
+      RecordFaults(Masks(data + block), data, block, Mark, last);
     // Faults in front of the run belong to lines already read.
     std::uint64_t ahead = ~std::uint64_t{0} << (block < pos ? pos - block : 0);
     std::uint64_t faults = last.faults & ahead;
@@ -237,6 +297,23 @@ std::size_t PlainRunEnd(const char* data, std::size_t pos, std::size_t end, Bloc
     if (faults) break;
   }
   return runEnd;
+}
+
+#if defined(BRINDLE_WIDE_SCAN)
+template <LineMark Mark>
+__attribute__((target("avx2"))) std::size_t WidePlainRunEnd(const char* data, std::size_t pos,
+                                                             std::size_t end, BlockFaults& last) {
+  return PlainRunEnd<Mark, WideMasks<Mark>>(data, pos, end, last);
+}
+#endif
+
+template <LineMark Mark>
+std::size_t FindPlainRunEnd(const char* data, std::size_t pos, std::size_t end,
+                            BlockFaults& last) {
+#if defined(BRINDLE_WIDE_SCAN)
+  if (WideScan) return WidePlainRunEnd<Mark>(data, pos, end, last);
+#endif
+  return PlainRunEnd<Mark, NarrowMasks<Mark>>(data, pos, end, last);
 }
 
 // Skips the NULs and the line feed of a CR LF before a line; false when the
@@ -278,6 +355,17 @@ int LowestFreeFileNumber() {
     if (Slots[k]->fd < 0) return static_cast<int>(k + 1);
   }
   return static_cast<int>(Slots.size() + 1);
+}
+
+bool SetWideScan(bool wanted) {
+#if defined(BRINDLE_WIDE_SCAN)
+  bool before = WideScan;
+  WideScan = wanted && WideScanAvailable;
+  return before;
+#else
+  (void)wanted;
+  return false;
+#endif
 }
 
 void HandOver(const std::string& name, int fd, std::uint64_t size) {
@@ -376,13 +464,13 @@ std::string_view ReadPlainLines(int number, LineMark mark) {
   std::size_t start = slot.pos;
   switch (mark) {
     case LineMark::None:
-      slot.pos = PlainRunEnd<LineMark::None>(data, start, slot.end, slot.lastBlock);
+      slot.pos = FindPlainRunEnd<LineMark::None>(data, start, slot.end, slot.lastBlock);
       break;
     case LineMark::Semicolon:
-      slot.pos = PlainRunEnd<LineMark::Semicolon>(data, start, slot.end, slot.lastBlock);
+      slot.pos = FindPlainRunEnd<LineMark::Semicolon>(data, start, slot.end, slot.lastBlock);
       break;
     case LineMark::Directive:
-      slot.pos = PlainRunEnd<LineMark::Directive>(data, start, slot.end, slot.lastBlock);
+      slot.pos = FindPlainRunEnd<LineMark::Directive>(data, start, slot.end, slot.lastBlock);
       break;
   }
   return {data + start, slot.pos - start};

@@ -179,11 +179,20 @@ TEST_F(ProcessModuleTest, StopEndsTheModuleAtOnce) {
 // ends with CR LF, now and then with a lone CR, a lone LF or CR NUL LF.
 std::string RandomModule(unsigned seed) {
   static const char* const kLines[] = {
-      "start:",          "\tmove.l\td0,d1",     "\tmove.l\td0,d1\t; copy it   ",
-      "; a remark",      "   ",                 "\tdc.b\t\"A;B\",0 ; text",
-      "\tdc.b\t\"A;#B\"", "*  star remark ;",   "",
-      "\tnop ;",         ";",                    ";#",
-      ";# ",             ";#NOTHING AT ALL",
+      "start:",
+      "\tmove.l\td0,d1",
+      "\tmove.l\td0,d1\t; copy it   ",
+      "; a remark",
+      "   ",
+      "\tdc.b\t\"A;B\",0 ; text",
+      "\tdc.b\t\"A;#B\"",
+      "*  star remark ;",
+      "",
+      "\tnop ;",
+      ";",
+      ";#",
+      ";# ",
+      ";#NOTHING AT ALL",
   };
   static const char* const kSymbols[] = {"PAL", "NTSC", "SOUND", "LOCAL"};
   std::mt19937 random(seed);
@@ -265,10 +274,11 @@ TEST_P(PlainRunTest, PlainRunsGiveWhatLineByLineReadingGives) {
     WriteFile("b1.s", WithLineFeeds(ReadFile("a1.s")));
     WriteFile("b2.s", WithLineFeeds(ReadFile("a2.s")));
     const std::vector<std::vector<std::string>> kModes = {
-        {"-n"}, {"-n", "-s"}, {}, {"-s"}, {"-c"}, {"-s", "-c"}, {"-dPAL", "-dSOUND"},
+        {"-n"},          {"-n", "-s"}, {}, {"-s"}, {"-c"}, {"-s", "-c"}, {"-dPAL", "-dSOUND"},
         {"-dNTSC", "-c"}};
     for (const auto& mode : kModes) {
-      SCOPED_TRACE(testing::Message() << "seed " << seed << " mode " << testing::PrintToString(mode));
+      SCOPED_TRACE(testing::Message()
+                   << "seed " << seed << " mode " << testing::PrintToString(mode));
       std::vector<std::string> plain = {"-q", "-oa.out", "a1.s", "a2.s"};
       std::vector<std::string> lineFeeds = {"-q", "-ob.out", "b1.s", "b2.s"};
       plain.insert(plain.end(), mode.begin(), mode.end());
@@ -287,9 +297,9 @@ TEST_P(PlainRunTest, PlainRunsGiveWhatLineByLineReadingGives) {
 // Line ends, empty lines and directives placed just around the end of a read
 // (the reader takes 256 KiB at a time) and the 64-byte blocks it judges.
 TEST_P(PlainRunTest, PlainRunsAtTheEdgeOfARead) {
-  const std::string kTails[] = {"\r\n\r\nB\r\n", "\r\n;#IFDEF X\r\nB\r\n;#ENDIF\r\n",
-                                "\r\r\nB\r\n",     "\n\r\nB\r\n",
-                                std::string("\r\0\nB\r\n", 6), ";#ELSE\r\nB\r\n"};
+  const std::string kTails[] = {
+      "\r\n\r\nB\r\n", "\r\n;#IFDEF X\r\nB\r\n;#ENDIF\r\n", "\r\r\nB\r\n",
+      "\n\r\nB\r\n",   std::string("\r\0\nB\r\n", 6),       ";#ELSE\r\nB\r\n"};
   const std::size_t kRead = 256 * 1024;
   for (const std::string& tail : kTails) {
     for (std::size_t shift = 0; shift < 6; ++shift) {
@@ -299,8 +309,8 @@ TEST_P(PlainRunTest, PlainRunsAtTheEdgeOfARead) {
       WriteFile("a.s", module);
       WriteFile("b.s", WithLineFeeds(module));
       for (const char* mode : {"-n", "-c", "-s"}) {
-        SCOPED_TRACE(testing::Message() << testing::PrintToString(tail) << " shift " << shift
-                                        << " " << mode);
+        SCOPED_TRACE(testing::Message()
+                     << testing::PrintToString(tail) << " shift " << shift << " " << mode);
         RunResult a = RunInProcess({"-q", "-oa.out", "a.s", mode});
         RunResult b = RunInProcess({"-q", "-ob.out", "b.s", mode});
         EXPECT_EQ(b.status, a.status);

@@ -43,12 +43,12 @@ struct FileSlot {
   std::string name;  // for messages
   bool writing = false;
   std::unique_ptr<char[]> buffer;
-  std::size_t pos = 0;        // reading: next byte; writing: bytes held
-  std::size_t end = 0;        // reading: bytes held
-  bool atEnd = false;         // reading: end of file or Ctrl-Z met
-  bool skipLineFeed = false;  // reading: the last line ended at a CR
-  std::string carry;          // reading: a line that spans reads or held NUL bytes
-  BlockFaults lastBlock;      // reading: the block looked at last, kept for the next run
+  std::size_t pos = 0;         // reading: next byte; writing: bytes held
+  std::size_t end = 0;         // reading: bytes held
+  bool atEnd = false;          // reading: end of file or Ctrl-Z met
+  bool skipLineFeed = false;   // reading: the last line ended at a CR
+  std::string carry;           // reading: a line that spans reads or held NUL bytes
+  BlockFaults lastBlock;       // reading: the block looked at last, kept for the next run
   std::uint64_t offset = 0;    // reading: where the next read starts
   std::uint64_t sizeLeft = 0;  // reading: bytes the file held at its open, less those read
   bool drained = false;        // reading: a short read met the end of the file
@@ -302,14 +302,13 @@ __attribute__((always_inline)) inline std::size_t PlainRunEnd(const char* data, 
 #if defined(BRINDLE_WIDE_SCAN)
 template <LineMark Mark>
 __attribute__((target("avx2"))) std::size_t WidePlainRunEnd(const char* data, std::size_t pos,
-                                                             std::size_t end, BlockFaults& last) {
+                                                            std::size_t end, BlockFaults& last) {
   return PlainRunEnd<Mark, WideMasks<Mark>>(data, pos, end, last);
 }
 #endif
 
 template <LineMark Mark>
-std::size_t FindPlainRunEnd(const char* data, std::size_t pos, std::size_t end,
-                            BlockFaults& last) {
+std::size_t FindPlainRunEnd(const char* data, std::size_t pos, std::size_t end, BlockFaults& last) {
 #if defined(BRINDLE_WIDE_SCAN)
   if (WideScan) return WidePlainRunEnd<Mark>(data, pos, end, last);
 #endif

@@ -50,11 +50,27 @@ void RemoveTree(const std::string& path) {
   struct stat info;
   if (lstat(path.c_str(), &info) != 0) return;
   if (S_ISDIR(info.st_mode)) {
+    chmod(path.c_str(), 0700);
     for (const std::string& name : DirectoryEntries(path)) RemoveTree(path + "/" + name);
     rmdir(path.c_str());
   } else {
     unlink(path.c_str());
   }
+}
+
+std::string LowerCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+bool IsTemporaryName(const std::string& name) {
+  if (name.size() != 12 || LowerCase(name.substr(8)) != ".tmp") return false;
+  for (std::size_t k = 0; k < 8; ++k) {
+    if (name[k] < '0' || name[k] > '9') return false;
+  }
+  return true;
 }
 
 std::vector<std::string> DirectoryEntries(const std::string& directory) {

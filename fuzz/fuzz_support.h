@@ -21,8 +21,14 @@ std::vector<std::string> PlainLines(const std::string& bytes);
 // A fresh directory under $TMPDIR or /tmp; its absolute path.
 std::string MakeScratchDirectory(const char* label);
 
-// Removes path and everything below it.
+// Removes path and everything below it, read-only directories included.
 void RemoveTree(const std::string& path);
+
+// text with the ASCII capitals made small.
+std::string LowerCase(std::string text);
+
+// A temporary's name: eight digits and ".TMP", in any letter case.
+bool IsTemporaryName(const std::string& name);
 
 // The entry names of a directory, sorted, without "." and "..".
 std::vector<std::string> DirectoryEntries(const std::string& directory);

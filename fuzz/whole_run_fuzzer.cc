@@ -42,20 +42,6 @@ void EnterScratch() {
         "the run's directory is entered");
 }
 
-std::string LowerCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
-bool IsTemporaryName(const std::string& name) {
-  if (name.size() != 12 || LowerCase(name.substr(8)) != ".tmp") return false;
-  for (std::size_t k = 0; k < 8; ++k) {
-    if (name[k] < '0' || name[k] > '9') return false;
-  }
-  return true;
-}
 
 // Every entry of a directory with what it holds; directories and FIFOs by kind.
 std::map<std::string, std::string> Snapshot(const std::string& directory) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "fuzz_support.h"
 #include "support.h"
 
 extern char** environ;
@@ -29,13 +30,6 @@ extern char** environ;
 namespace {
 
 class Faults : public ScratchTest {};
-
-std::string LowerCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 bool MentionsName(const std::string& text, const std::string& name) {
   return LowerCase(text).find(LowerCase(name)) != std::string::npos;
@@ -63,14 +57,6 @@ std::string ExpectFatalStop(const RunResult& run, bool quiet) {
   return reason;
 }
 
-// A temporary name: eight digits and ".TMP", in any letter case.
-bool IsTemporaryName(const std::string& name) {
-  if (name.size() != 12 || LowerCase(name.substr(8)) != ".tmp") return false;
-  for (std::size_t k = 0; k < 8; ++k) {
-    if (name[k] < '0' || name[k] > '9') return false;
-  }
-  return true;
-}
 
 // The temporaries in the current directory.
 std::vector<std::string> Temporaries() {

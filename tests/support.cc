@@ -1,35 +1,22 @@
 // Test support: scratch directories, files, and running Brindle.
 #include "support.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "driver/driver.h"
+#include "fuzz_support.h"
 
 extern char** environ;
 
 namespace {
-
-void RemoveTree(const std::string& path) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) != 0) return;
-  if (S_ISDIR(info.st_mode)) {
-    chmod(path.c_str(), 0700);
-    for (const std::string& name : ListFiles(path)) RemoveTree(path + "/" + name);
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
-  }
-}
 
 std::string ReadAll(int fd) {
   std::string bytes;
@@ -77,16 +64,7 @@ std::string ReadFile(const std::string& name) {
 }
 
 std::vector<std::string> ListFiles(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(directory.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  return DirectoryEntries(directory);
 }
 
 RunResult RunInProcess(const std::vector<std::string>& arguments) {

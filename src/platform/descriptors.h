@@ -1,5 +1,6 @@
-// Opening Linux descriptors, shared by the file numbers and the command
-// interpreter inside the platform layer.
+// Inside the platform layer: opening Linux descriptors, shared by the file
+// numbers and the command interpreter, the hand-over of the existence test's
+// file between them, and the choice of line scan that tests may make.
 #ifndef BRINDLE_PLATFORM_DESCRIPTORS_H_
 #define BRINDLE_PLATFORM_DESCRIPTORS_H_
 

@@ -3,8 +3,9 @@
 // is read twice, once alone and once behind a filler of "x" bytes that puts
 // the read buffer's boundary somewhere inside it. Each reading is made again
 // with runs of plain lines taken in between, as the main loop takes them:
-// together with the lines ReadLine gives, they must be the same lines, empty
-// ones aside, and a run holds only whole CR LF lines without its mark.
+// together with the lines ReadLine gives and the empty lines a run passes
+// over, they must be the same lines, and a run holds only whole CR LF lines
+// without its mark.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -95,21 +96,20 @@ bool HoldsMark(std::string_view line, LineMark mark) {
 
 // Reads again the file CheckLines wrote, runs taken in between.
 void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark) {
-  std::vector<std::string> expected;
-  for (std::string& line : PlainLines(fillerSize == 0 ? bytes : "x" + bytes))
-    if (!line.empty()) expected.push_back(std::move(line));
+  std::vector<std::string> expected = PlainLines(fillerSize == 0 ? bytes : "x" + bytes);
   int number = LowestFreeFileNumber();
   OpenForReading(number, ScratchFile());
   std::size_t count = 0;
   auto take = [&](std::string_view line) {
-    if (line.empty()) return;
     Check(count < expected.size(), "runs and lines give no more lines than the line rules");
     Check(SameLine(line, count == 0 ? fillerSize : 0, expected[count]),
           "runs and lines give the lines the line rules give");
     ++count;
   };
   for (;;) {
-    std::string_view run = ReadPlainLines(number, mark);
+    std::size_t emptyLines = 0;
+    std::string_view run = ReadPlainLines(number, mark, emptyLines);
+    for (; emptyLines > 0; --emptyLines) take("");
     while (!run.empty()) {
       std::size_t end = run.find("\r\n");
       Check(end != std::string_view::npos, "a run holds whole CR LF lines");

@@ -13,6 +13,10 @@ std::string OutputTypedName;
 std::vector<std::string> InputNames;
 int InputCount = 0;
 std::vector<FileId> ListFilesRead;
+std::vector<std::string> ListNamesRead;
+std::string DependencyName;
+std::string DependencyTypedName;
+std::uint64_t TracedLine = 0;
 
 namespace {
 
@@ -44,7 +48,49 @@ bool OpenList(const std::string& name, std::size_t start, std::vector<ListBeingR
     }
     ListFilesRead.push_back(list.id);
   }
+  ListNamesRead.push_back(name);
   chain.push_back(list);
+  return true;
+}
+
+// -m: at most one dependency file, and it must have a name.
+bool ReadDependencyName() {
+  bool found = false;
+  GetOption("M", DependencyName, found);
+  if (!found) return true;
+  if (DependencyName.empty()) {
+    SetError("Dependency file not specified.");
+    return false;
+  }
+  if (DependencyName.find(ListSeparator) != std::string::npos) {
+    SetError("Dependency file specified more than once.");
+    return false;
+  }
+  GetTypedOption("M", DependencyTypedName, found);
+  return true;
+}
+
+// -w: one line number, counted from 1. A number too large for any output
+// is kept at the largest value, which no output reaches.
+bool ReadTracedLine() {
+  std::string digits;
+  bool found = false;
+  GetOption("W", digits, found);
+  if (!found) return true;
+  TracedLine = 0;
+  const std::uint64_t largest = ~std::uint64_t{0};
+  for (char c : digits) {
+    if (c < '0' || c > '9') {
+      TracedLine = 0;
+      break;
+    }
+    std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+    TracedLine = TracedLine > (largest - digit) / 10 ? largest : TracedLine * 10 + digit;
+  }
+  if (TracedLine == 0) {
+    SetError("Line number expected after -w.");
+    return false;
+  }
   return true;
 }
 
@@ -93,6 +139,7 @@ bool BuildInputSet() {
     return false;
   }
   GetTypedOption("O", OutputTypedName, found);
+  if (!ReadDependencyName() || !ReadTracedLine()) return false;
 
   std::string names, listNames;
   bool foundNames = false, foundLists = false;
@@ -133,4 +180,8 @@ void ResetInputSet() {
   InputNames.clear();
   InputCount = 0;
   ListFilesRead.clear();
+  ListNamesRead.clear();
+  DependencyName.clear();
+  DependencyTypedName.clear();
+  TracedLine = 0;
 }

@@ -93,6 +93,42 @@ TEST_F(BuildInputSetTest, OutputChecksComeBeforeAnyListIsRead) {
   }
 }
 
+TEST_F(BuildInputSetTest, DependencyFileAndTracedLineAreCheckedBeforeAnyListIsRead) {
+  WriteFile("a.s", "A\r\n");
+  WriteFile("self.lst", "-lself.lst\r\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;
+    std::uint64_t tracedLine;
+  };
+  const Case kCases[] = {
+      {{"-oout.s", "-mDeps.d", "-w12", "a.s"}, "", 12},
+      {{"-oout.s", "-w007", "a.s"}, "", 7},  // leading zeros
+      {{"-oout.s", "-w18446744073709551615", "a.s"}, "", 18446744073709551615u},
+      {{"-oout.s", "-w99999999999999999999999", "a.s"}, "", 18446744073709551615u},  // kept at the top
+      {{"-oout.s", "-m", "a.s"}, "Dependency file not specified.", 0},
+      {{"-oout.s", "-ma.d", "-lself.lst", "-mb.d"}, "Dependency file specified more than once.", 0},
+      {{"-oout.s", "-ma.d", "-m", "a.s"}, "Dependency file specified more than once.", 0},
+      {{"-oout.s", "-w", "12", "a.s"}, "Line number expected after -w.", 0},  // a blank after -w
+      {{"-oout.s", "-w0", "a.s"}, "Line number expected after -w.", 0},
+      {{"-oout.s", "-w000", "a.s"}, "Line number expected after -w.", 0},
+      {{"-oout.s", "-w-3", "a.s"}, "Line number expected after -w.", 0},
+      {{"-oout.s", "-w12x", "a.s"}, "Line number expected after -w.", 0},
+      {{"-oout.s", "-w3", "-lself.lst", "-w4"}, "Line number expected after -w.", 0},  // twice
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    ResetProgramState();
+    EXPECT_EQ(c.message[0] == '\0', Build(c.arguments));
+    EXPECT_EQ(c.message, ErrorMessage);
+    EXPECT_EQ(c.tracedLine, TracedLine);
+  }
+  ResetProgramState();
+  ASSERT_TRUE(Build({"-oout.s", "-mDeps.d", "a.s"}));
+  EXPECT_EQ("DEPS.D", DependencyName);
+  EXPECT_EQ("Deps.d", DependencyTypedName);
+}
+
 TEST_F(BuildInputSetTest, BareNamesFirstThenEachListInOptionOrder) {
   for (const char* name : {"a.s", "b.s", "c.s", "d.s", "e.s", "f.s", "g.s"}) WriteFile(name, "");
   WriteFile("one.lst", "c.s\r\n-lnested.lst\r\nf.s\r\n");

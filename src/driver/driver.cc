@@ -1,11 +1,13 @@
 // The main sequence of a run, from the command line to "  Done.".
 #include "driver/driver.h"
 
+#include <cstdint>
 #include <new>
 
 #include "cmdline/command_line.h"
 #include "cmdline/input_set.h"
 #include "directives/symbol_list.h"
+#include "driver/dependency_file.h"
 #include "driver/errors.h"
 #include "driver/process_module.h"
 #include "fileio/file_access.h"
@@ -15,6 +17,7 @@ bool QuietMode = false;
 bool NoDirectives = false;
 bool CommentMode = false;
 bool SmallMode = false;
+bool VerboseMode = false;
 
 namespace {
 
@@ -35,13 +38,30 @@ const char* const UsageText[] = {
     "Please read documentation for more exact information about usage.",
 };
 
+bool OptionGiven(const std::string& key) {
+  std::string values;
+  bool found = false;
+  GetOption(key, values, found);
+  return found;
+}
+
 // A flag is set by its short key or its long key.
 bool FlagGiven(const std::string& shortKey, const std::string& longKey) {
-  std::string values;
-  bool shortFound = false, longFound = false;
-  GetOption(shortKey, values, shortFound);
-  GetOption(longKey, values, longFound);
-  return shortFound || longFound;
+  return OptionGiven(shortKey) || OptionGiven(longKey);
+}
+
+// --help and --version answer whatever else the command line holds.
+bool AnsweredHelpOrVersion() {
+  if (OptionGiven("-HELP")) {
+    PrintLine(Banner);
+    for (const char* line : UsageText) PrintLine(line);
+    return true;
+  }
+  if (OptionGiven("-VERSION")) {
+    PrintLine(Banner);
+    return true;
+  }
+  return false;
 }
 
 void Say(const std::string& line) {
@@ -72,9 +92,35 @@ bool OutputIsAnInput() {
   return false;
 }
 
+// Merges one module into the output, whose line count before it is given;
+// prints where the traced line came from, and with -v the module's counts.
+// The number of lines it wrote, counted in full only with -v or -w.
+std::uint64_t MergeModule(const std::string& name, const OpenedFile& output,
+                          std::uint64_t linesBefore) {
+  ModuleLines lines;
+  lines.write = TracedLine == 0;
+  lines.countRuns = VerboseMode || TracedLine != 0;
+  lines.traced = TracedLine > linesBefore ? TracedLine - linesBefore : 0;
+  bool finished = ProcessModule(name, output, lines);
+  if (lines.tracedFrom != 0) {
+    PrintLine("  Output line " + std::to_string(TracedLine) + " comes from " + name + ", line " +
+              std::to_string(lines.tracedFrom) + ".");
+  }
+  if (!finished) {
+    if (VerboseMode) FailAt("  in " + name + ", line " + std::to_string(lines.read) + ".");
+    Fail();
+  }
+  if (VerboseMode) {
+    Say("  " + name + ": " + std::to_string(lines.read) + " lines read, " +
+        std::to_string(lines.written) + " written.");
+  }
+  return lines.written;
+}
+
 void MainSequence(const std::vector<std::string>& arguments) {
   // Flags that rule the console come first, then the temporary-name counter.
   ReadCommandLine(arguments);
+  if (AnsweredHelpOrVersion()) return;
   QuietMode = FlagGiven("Q", "-QUIET");
   MakeTempName("", 1, HundredthsSinceMidnight());
   Say(Banner);
@@ -87,6 +133,7 @@ void MainSequence(const std::vector<std::string>& arguments) {
   NoDirectives = FlagGiven("N", "-NODIR");
   CommentMode = FlagGiven("C", "-COMMENT");
   SmallMode = FlagGiven("S", "-SMALL");
+  VerboseMode = OptionGiven("V");
   std::string symbols;
   bool found = false;
   GetOption("D", symbols, found);
@@ -99,15 +146,27 @@ void MainSequence(const std::vector<std::string>& arguments) {
     Fail();
   }
 
+  // The modules one after another; tracing a line (-w) writes no output.
+  bool writing = TracedLine == 0;
   OpenedFile output;
   output.requestedName = OutputName;
   output.typedName = OutputTypedName;
   output.mode = 1;
-  if (!OpenFile(output)) Fail();
+  if (writing && !OpenFile(output)) Fail();
+  std::uint64_t outputLines = 0;
   for (const std::string& moduleName : InputNames) {
-    if (!ProcessModule(moduleName, output)) Fail();
+    outputLines += MergeModule(moduleName, output, outputLines);
   }
-  CloseFile(output);
+  if (TracedLine > outputLines) {
+    SetError("Output has only " + std::to_string(outputLines) + " lines.");
+    Fail();
+  }
+
+  // Closing copies a temporary output to its name; the rules follow it.
+  if (writing) {
+    CloseFile(output);
+    if (!DependencyName.empty() && !WriteDependencyFile()) Fail();
+  }
   Say("  Done.");
 }
 
@@ -123,7 +182,7 @@ void ResetProgramState() {
   ForgetDirectories();
   CommandText.clear();
   TypedCommandText.clear();
-  QuietMode = NoDirectives = CommentMode = SmallMode = false;
+  QuietMode = NoDirectives = CommentMode = SmallMode = VerboseMode = false;
   ResetInputSet();
   ResetSymbolList();
   ResetErrors();

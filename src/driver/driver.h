@@ -9,6 +9,7 @@ extern bool QuietMode;     // -q, --quiet: print nothing but a fatal stop
 extern bool NoDirectives;  // -n, --nodir: every line is kept as it is
 extern bool CommentMode;   // -c, --comment: excluded lines written as ";" + line
 extern bool SmallMode;     // -s, --small: comments stripped from kept lines
+extern bool VerboseMode;   // -v: a line per module, and where a run stopped
 
 // Runs Brindle on the arguments after the program's name; the exit status.
 int RunBrindle(const std::vector<std::string>& arguments);

@@ -22,6 +22,11 @@ void Fail() {
   throw RunEnded{1};
 }
 
+void FailAt(const std::string& place) {
+  if (ShowError() && !QuietMode) PrintErrorLine(place);
+  throw RunEnded{1};
+}
+
 void FatalStop(const std::string& reason) {
   PrintErrorLine("");
   PrintErrorLine(reason);

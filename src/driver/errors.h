@@ -16,6 +16,9 @@ bool ShowError();
 // Shows the pending error and ends the run with exit status 1.
 [[noreturn]] void Fail();
 
+// As Fail, with one more line after the message, unless quiet: where it happened.
+[[noreturn]] void FailAt(const std::string& place);
+
 // Ends the run at once for a condition the program does not test for (a file
 // the system refuses, a full disk): an empty line and the reason are printed,
 // also in quiet mode, and the exit status is 1.

@@ -1,6 +1,8 @@
 // The main loop over one module's lines, and the shaping of each line.
 #include "driver/process_module.h"
 
+#include <algorithm>
+
 #include "directives/condition_stack.h"
 #include "driver/driver.h"
 #include "driver/errors.h"
@@ -8,24 +10,46 @@
 
 namespace {
 
+// Counts a run of lines that was passed on (kept) or passed over, and finds
+// the traced line in it: every line of a kept run is written as it stands.
+void CountRun(std::string_view run, std::size_t emptyLines, bool kept, ModuleLines& lines) {
+  lines.read += emptyLines;
+  std::uint64_t count = static_cast<std::uint64_t>(std::count(run.begin(), run.end(), '\n'));
+  if (kept) {
+    if (lines.traced > lines.written && lines.traced - lines.written <= count)
+      lines.tracedFrom = lines.read + (lines.traced - lines.written);
+    lines.written += count;
+  }
+  lines.read += count;
+}
+
 // Every line that holds nothing the rules act on gets the verdict of an
 // ordinary line, so whole runs of such lines are passed on, or passed over,
 // at once. Empty lines write nothing here either.
-void PassPlainLines(int module, int output, const ConditionStack& stack) {
+void PassPlainLines(int module, int output, const ConditionStack& stack, ModuleLines& lines) {
   LineVerdict verdict = NoDirectives ? LineVerdict::Kept : OrdinaryLineVerdict(stack);
   LineMark mark = NoDirectives ? LineMark::None : LineMark::Directive;
   if (verdict == LineVerdict::Excluded && CommentMode) return;  // each line is commented out
   if (verdict == LineVerdict::Kept && SmallMode) mark = LineMark::Semicolon;
+  bool kept = verdict == LineVerdict::Kept;
   for (;;) {
-    std::string_view lines = ReadPlainLines(module, mark);
-    if (lines.empty()) return;
-    if (verdict == LineVerdict::Kept) WriteLines(output, lines);
+    std::size_t emptyLines = 0;
+    std::string_view run = ReadPlainLines(module, mark, emptyLines);
+    if (lines.countRuns) CountRun(run, emptyLines, kept, lines);
+    if (run.empty()) return;
+    if (kept && lines.write) WriteLines(output, run);
   }
+}
+
+// A line of text goes to the output, and is counted (and traced) as written.
+void Produce(std::string_view text, int output, ModuleLines& lines) {
+  if (lines.write) WriteLine(output, text);
+  if (++lines.written == lines.traced) lines.tracedFrom = lines.read;
 }
 
 }  // namespace
 
-bool ProcessModule(const std::string& moduleName, const OpenedFile& output) {
+bool ProcessModule(const std::string& moduleName, const OpenedFile& output, ModuleLines& lines) {
   OpenedFile module;
   module.requestedName = moduleName;
   module.mode = 0;
@@ -37,12 +61,13 @@ bool ProcessModule(const std::string& moduleName, const OpenedFile& output) {
   std::string scratch;
   std::string_view line;
   for (;;) {
-    PassPlainLines(module.fileNumber, output.fileNumber, stack);
+    PassPlainLines(module.fileNumber, output.fileNumber, stack, lines);
     if (!ReadLine(module.fileNumber, line)) break;
+    ++lines.read;
     LineVerdict verdict = NoDirectives ? LineVerdict::Kept : ExamineLine(line, stack);
     if (verdict == LineVerdict::Stop) return false;
     std::string_view text = ShapeLine(line, verdict, scratch);
-    if (!text.empty()) WriteLine(output.fileNumber, text);
+    if (!text.empty()) Produce(text, output.fileNumber, lines);
   }
   CloseFile(module);
   return true;

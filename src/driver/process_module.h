@@ -2,15 +2,27 @@
 #ifndef BRINDLE_DRIVER_PROCESS_MODULE_H_
 #define BRINDLE_DRIVER_PROCESS_MODULE_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "directives/line_verdict.h"
 #include "fileio/file_access.h"
 
+// How ProcessModule treats one module's lines, and what it counts of them.
+struct ModuleLines {
+  bool write = true;             // false: lines are counted as written, never written (-w)
+  bool countRuns = false;        // count the lines passed on in whole runs as well (-v, -w)
+  std::uint64_t traced = 0;      // the module's written line to trace back (from 1); 0: none
+  std::uint64_t read = 0;        // lines read so far by the line rules, empty ones too
+  std::uint64_t written = 0;     // lines written so far
+  std::uint64_t tracedFrom = 0;  // the read line that gave written line traced; 0: not yet
+};
+
 // Copies one module into the open output; false, with the reason recorded,
-// when the module cannot be opened or the directives stop the run.
-bool ProcessModule(const std::string& moduleName, const OpenedFile& output);
+// when the module cannot be opened or the directives stop the run. The
+// counts of lines cover runs of plain lines only when lines.countRuns is set.
+bool ProcessModule(const std::string& moduleName, const OpenedFile& output, ModuleLines& lines);
 
 // The line without its comment: cut at the first ";" outside double quotes,
 // trailing blanks removed.

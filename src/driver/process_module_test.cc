@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "driver/driver.h"
 #include "driver/errors.h"
+#include "fuzz_support.h"
 #include "platform/descriptors.h"
 #include "platform/platform.h"
 #include "support.h"
@@ -108,6 +111,7 @@ class ProcessModuleTest : public ScratchTest {
   }
 
   OpenedFile output_;
+  ModuleLines lines_;
 };
 
 TEST_F(ProcessModuleTest, CopiesShapedLinesAndSkipsEmptyOnes) {
@@ -128,7 +132,7 @@ TEST_F(ProcessModuleTest, CopiesShapedLinesAndSkipsEmptyOnes) {
     OpenOutput();
     NoDirectives = true;
     SmallMode = c.small;
-    EXPECT_TRUE(ProcessModule("MODULE.S", output_));
+    EXPECT_TRUE(ProcessModule("MODULE.S", output_, lines_));
     EXPECT_EQ(2, LowestFreeFileNumber()) << "the module is closed, the output open";
     EXPECT_EQ(CrLf(c.lines), Output());
     EXPECT_EQ((std::vector<std::string>{"module.s", "out.s"}), ListFiles());
@@ -139,15 +143,16 @@ TEST_F(ProcessModuleTest, LongModuleNameIsReadThroughATemporary) {
   WriteFile("longmodule.s", "A\r\n");
   OpenOutput();
   NoDirectives = true;
-  EXPECT_TRUE(ProcessModule("LONGMODULE.S", output_));
+  EXPECT_TRUE(ProcessModule("LONGMODULE.S", output_, lines_));
   EXPECT_EQ(CrLf({"A"}), Output());
   EXPECT_EQ((std::vector<std::string>{"longmodule.s", "out.s"}), ListFiles());
 }
 
 TEST_F(ProcessModuleTest, MissingModuleCannotBeOpened) {
   OpenOutput();
-  EXPECT_FALSE(ProcessModule("NOPE.S", output_));
+  EXPECT_FALSE(ProcessModule("NOPE.S", output_, lines_));
   EXPECT_EQ("Unable to open NOPE.S.", ErrorMessage);
+  EXPECT_EQ(0u, lines_.read) << "-v reports line 0";
   EXPECT_EQ(2, LowestFreeFileNumber());
   EXPECT_EQ("", Output());
 }
@@ -157,9 +162,9 @@ TEST_F(ProcessModuleTest, EachModuleStartsWithAFreshStack) {
   WriteFile("second.s", "C\r\n;#DEFINE PAL\r\n");
   OpenOutput();
   CommentMode = true;
-  EXPECT_TRUE(ProcessModule("FIRST.S", output_));
-  EXPECT_TRUE(ProcessModule("SECOND.S", output_));
-  EXPECT_TRUE(ProcessModule("FIRST.S", output_));  // now sees PAL defined
+  EXPECT_TRUE(ProcessModule("FIRST.S", output_, lines_));
+  EXPECT_TRUE(ProcessModule("SECOND.S", output_, lines_));
+  EXPECT_TRUE(ProcessModule("FIRST.S", output_, lines_));  // now sees PAL defined
   EXPECT_EQ(CrLf({"A", ";;#IFDEF PAL", ";B", "C", ";;#DEFINE PAL", "A", ";;#IFDEF PAL", "B"}),
             Output());
 }
@@ -167,8 +172,11 @@ TEST_F(ProcessModuleTest, EachModuleStartsWithAFreshStack) {
 TEST_F(ProcessModuleTest, StopEndsTheModuleAtOnce) {
   WriteFile("module.s", "A\r\n;#ASSERT boom\r\nB\r\n");
   OpenOutput();
-  EXPECT_FALSE(ProcessModule("MODULE.S", output_));
+  lines_.countRuns = true;
+  EXPECT_FALSE(ProcessModule("MODULE.S", output_, lines_));
   EXPECT_EQ("ASSERT: boom", ErrorMessage);
+  EXPECT_EQ(2u, lines_.read) << "the line that stopped the run is counted";
+  EXPECT_EQ(1u, lines_.written);
   EXPECT_EQ(3, LowestFreeFileNumber()) << "the module is left as it stands";
   EXPECT_EQ(CrLf({"A"}), Output());
 }
@@ -291,6 +299,78 @@ TEST_P(PlainRunTest, PlainRunsGiveWhatLineByLineReadingGives) {
       ASSERT_GT(expected.size(), 100000u);
       EXPECT_TRUE(expected == ReadFile("a.out")) << "outputs differ";
     }
+  }
+}
+
+// The lines of a merged output; each ends with CR LF and holds no CR or LF.
+std::vector<std::string> OutputLines(const std::string& output) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = output.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
+    lines.push_back(output.substr(start, end - start));
+  }
+  return lines;
+}
+
+// -v counts what the line rules read and what reaches the output, and -w
+// names for an output line the module line it was shaped from: that line as
+// it stands, commented out, or without its comment. Runs of plain lines are
+// counted too, so the modules are long and both scans are tried.
+TEST_P(PlainRunTest, CountsAndTracedLinesMatchTheOutput) {
+  const std::string modules[] = {RandomModule(3), RandomModule(4)};
+  WriteFile("a1.s", modules[0]);
+  WriteFile("a2.s", modules[1]);
+  const std::vector<std::string> moduleLines[] = {PlainLines(modules[0]), PlainLines(modules[1])};
+  const std::vector<std::vector<std::string>> kModes = {
+      {"-n"}, {"-n", "-s"}, {}, {"-s"}, {"-c"}, {"-s", "-c"}, {"-dPAL", "-dSOUND"}};
+  for (const auto& mode : kModes) {
+    SCOPED_TRACE(testing::PrintToString(mode));
+    std::vector<std::string> arguments = {"-oa.out", "-v", "a1.s", "a2.s"};
+    arguments.insert(arguments.end(), mode.begin(), mode.end());
+    RunResult run = RunInProcess(arguments);
+    ASSERT_EQ(0, run.status) << run.err;
+    std::vector<std::string> output = OutputLines(ReadFile("a.out"));
+    std::uint64_t read[2] = {}, written[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      std::string name = k == 0 ? "A1.S" : "A2.S";
+      std::size_t at = run.out.find("  " + name + ": ");
+      ASSERT_NE(std::string::npos, at) << run.out;
+      ASSERT_EQ(2, std::sscanf(run.out.c_str() + at + name.size() + 4,
+                               "%" SCNu64 " lines read, %" SCNu64 " written.", &read[k],
+                               &written[k]));
+      EXPECT_EQ(moduleLines[k].size(), read[k]) << name;
+    }
+    ASSERT_EQ(output.size(), written[0] + written[1]);
+
+    std::mt19937 random(7);
+    std::vector<std::uint64_t> traced = {1, written[0], written[0] + 1, output.size()};
+    for (int k = 0; k < 12; ++k) traced.push_back(1 + random() % output.size());
+    for (std::uint64_t n : traced) {
+      SCOPED_TRACE(n);
+      arguments[0] = "-ob.out";
+      arguments[1] = "-w" + std::to_string(n);
+      run = RunInProcess(arguments);
+      ASSERT_EQ(0, run.status) << run.err;
+      int module = n <= written[0] ? 0 : 1;
+      std::string expected = "  Output line " + std::to_string(n) + " comes from " +
+                             (module == 0 ? "A1.S" : "A2.S") + ", line ";
+      std::size_t at = run.out.find(expected);
+      ASSERT_NE(std::string::npos, at) << run.out;
+      std::uint64_t from = std::stoull(run.out.substr(at + expected.size()));
+      ASSERT_GE(from, 1u);
+      ASSERT_LE(from, moduleLines[module].size());
+      const std::string& line = moduleLines[module][from - 1];
+      const std::string& text = output[n - 1];
+      EXPECT_TRUE(text == line || text == ";" + line || text == StripComment(line))
+          << testing::PrintToString(text) << " from " << testing::PrintToString(line);
+    }
+    EXPECT_EQ("<missing>", ReadFile("b.out"));
+
+    arguments[1] = "-w" + std::to_string(output.size() + 1);
+    run = RunInProcess(arguments);
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos,
+              run.err.find("Output has only " + std::to_string(output.size()) + " lines."));
   }
 }
 

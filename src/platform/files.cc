@@ -447,7 +447,8 @@ bool ReadLine(int number, std::string_view& line) {
   return true;
 }
 
-std::string_view ReadPlainLines(int number, LineMark mark) {
+std::string_view ReadPlainLines(int number, LineMark mark, std::size_t& emptyLines) {
+  emptyLines = 0;
   FileSlot& slot = SlotOf(number);
   if (slot.atEnd) return {};
   const char* data = slot.buffer.get();
@@ -458,9 +459,9 @@ std::string_view ReadPlainLines(int number, LineMark mark) {
     if (data[slot.pos] == '\n') ++slot.pos;
     slot.skipLineFeed = false;
   }
-  while (slot.end - slot.pos >= 2 && data[slot.pos] == '\r' && data[slot.pos + 1] == '\n')
-    slot.pos += 2;
   std::size_t start = slot.pos;
+  while (slot.end - start >= 2 && data[start] == '\r' && data[start + 1] == '\n') start += 2;
+  emptyLines = (start - slot.pos) / 2;
   switch (mark) {
     case LineMark::None:
       slot.pos = FindPlainRunEnd<LineMark::None>(data, start, slot.end, slot.lastBlock);

@@ -2,7 +2,9 @@
 // file system, with each directory listed at most once per run.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -51,16 +53,6 @@ std::string FindEntry(const std::string& directory, const std::string& component
   return match->second;
 }
 
-// Double quotes removed and "\" turned into "/".
-std::string PlainPath(const std::string& name) {
-  std::string path;
-  for (char c : name) {
-    if (c == '"') continue;
-    path += c == '\\' ? '/' : c;
-  }
-  return path;
-}
-
 // Resolves every component of a plain path; lookups stop at the first
 // component that matches nothing, and the rest keep their spelling.
 std::string ResolvePlainPath(const std::string& path) {
@@ -94,7 +86,33 @@ bool PathExists(const std::string& path) {
 
 }  // namespace
 
+std::string PlainPath(const std::string& name) {
+  std::string path;
+  for (char c : name) {
+    if (c == '"') continue;
+    path += c == '\\' ? '/' : c;
+  }
+  return path;
+}
+
 std::string ResolveName(const std::string& name) { return ResolvePlainPath(PlainPath(name)); }
+
+std::string DiskPath(const std::string& name) {
+  std::string path = PlainPath(name);
+  if (!PathExists(path)) path = ResolveName(name);
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  path = real;
+  free(real);
+  char* current = getcwd(nullptr, 0);
+  if (current == nullptr) return path;
+  std::string directory = current;
+  free(current);
+  if (directory.back() != '/') directory += '/';
+  if (path.size() > directory.size() && path.compare(0, directory.size(), directory) == 0)
+    path.erase(0, directory.size());
+  return path;
+}
 
 // An exact spelling that names a file is what the lookup would find, so the
 // lookup is made only when it names nothing.

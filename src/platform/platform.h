@@ -16,6 +16,14 @@
 // keep their spelling, so the result can name a file still to be created.
 std::string ResolveName(const std::string& name);
 
+// The name as a path, letter case kept: double quotes removed, "\" as "/".
+std::string PlainPath(const std::string& name);
+
+// The file a DOS-style name stands for, as make should name it: found as
+// opening it finds it, links, "." and ".." resolved, in the letter case on
+// disk, and relative to the current directory when the file is under it.
+std::string DiskPath(const std::string& name);
+
 // True when name resolves to an existing regular file (links followed).
 bool IsRegularFile(const std::string& name);
 
@@ -89,11 +97,11 @@ enum class LineMark { None, Semicolon, Directive };
 // The longest run of whole lines from the reading position of number on that
 // the line rules leave as they stand: each ends with CR LF, none is empty or
 // holds NUL, Ctrl-Z or mark. Empty lines (CR LF alone) in front of the run are
-// passed over, so only a caller to whom an empty line means nothing may ask.
-// The run keeps its line ends and is valid until the next read from number;
-// it is empty when the next line is not plain or the buffer holds no whole
-// one, and then ReadLine takes over.
-std::string_view ReadPlainLines(int number, LineMark mark);
+// passed over and counted into emptyLines, so only a caller to whom an empty
+// line means nothing but a line number may ask. The run keeps its line ends
+// and is valid until the next read from number; it is empty when the next
+// line is not plain or the buffer holds no whole one, and then ReadLine takes over.
+std::string_view ReadPlainLines(int number, LineMark mark, std::size_t& emptyLines);
 
 // Writes text followed by CR LF.
 void WriteLine(int number, std::string_view text);

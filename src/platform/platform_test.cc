@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -208,6 +209,42 @@ TEST_F(PlatformTest, ResolveOutputNamePrefersTheTypedSpelling) {
     EXPECT_EQ(c.resolved, ResolveOutputName(c.requested, c.typed));
   }
   EXPECT_EQ((std::vector<std::string>{"Foo.s", "Out.s", "Sub", "fOO.s"}), ListFiles());
+}
+
+TEST_F(PlatformTest, DiskPathIsTheRealPathUnderTheCurrentDirectory) {
+  WriteFile("Sub/Inner.s", "");
+  WriteFile("Main.s", "");
+  ASSERT_EQ(0, symlink("Sub/Inner.s", "link.s"));
+  ASSERT_EQ(0, symlink("Sub", "Alias"));
+  char* current = getcwd(nullptr, 0);  // the scratch directory, its links resolved
+  const std::string here = current;
+  free(current);
+  std::string parent = here.substr(0, here.find_last_of('/'));
+  struct Case {
+    std::string name;
+    std::string path;
+  };
+  const Case kCases[] = {
+      {"MAIN.S", "Main.s"},                     // the letter case on disk
+      {"\"SUB\\INNER.S\"", "Sub/Inner.s"},     // quotes and "\" as the file is opened
+      {"./SUB/../MAIN.S", "Main.s"},            // "." and ".." resolved
+      {"LINK.S", "Sub/Inner.s"},                // links resolved
+      {"ALIAS\\INNER.S", "Sub/Inner.s"},
+      {dir_ + "/main.s", "Main.s"},             // an absolute name under the directory
+      {"../" + here.substr(parent.size() + 1) + "/MAIN.S", "Main.s"},
+      {"NOFILE.S", "NOFILE.S"},                 // no file: the name as resolved
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.path, DiskPath(c.name));
+  }
+  // Outside the current directory the path stays absolute.
+  ASSERT_EQ(0, chdir("Sub"));
+  ForgetDirectories();
+  EXPECT_EQ(here + "/Main.s", DiskPath("..\\MAIN.S"));
+  EXPECT_EQ("Inner.s", DiskPath("INNER.S"));
+  ASSERT_EQ(0, chdir(dir_.c_str()));
+  ForgetDirectories();
 }
 
 TEST_F(PlatformTest, EchoFormWritesExistOnlyForAnExistingFile) {

@@ -1,0 +1,3 @@
+start:
+	bsr	init
+init:

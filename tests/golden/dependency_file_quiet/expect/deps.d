@@ -1,0 +1,2 @@
+out.s: main.s
+main.s:

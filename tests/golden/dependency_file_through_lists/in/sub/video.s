@@ -1,0 +1,5 @@
+init:
+;#IFDEF PAL
+	move.w	#312,d0
+;#ENDIF
+	rts

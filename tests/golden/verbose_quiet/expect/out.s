@@ -1,0 +1,4 @@
+start:
+	move.w	#312,d0
+	bsr	init
+init:

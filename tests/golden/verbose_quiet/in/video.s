@@ -1,0 +1,5 @@
+init:
+;#IFNDEF PAL
+;#ASSERT PAL or NTSC?
+;#ENDIF
+	rts

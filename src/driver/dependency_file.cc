@@ -52,6 +52,9 @@ std::string DependencyRules(const std::string& target,
 }
 
 bool WriteDependencyFile() {
+  // The output may have been created since the directories were listed, and
+  // must be found however its name is spelt here.
+  ForgetDirectories();
   if (WouldOverwriteAFileUsed(ResolveOutputName(DependencyName, DependencyTypedName)))
     return false;
   std::vector<std::string> prerequisites;

@@ -1,7 +1,11 @@
 // The whole run, in-process, on fuzzed arguments and fuzzed files in a
-// scratch directory: it never crashes, never writes outside its directory,
-// changes no file but the output, and leaves no temporary behind after a
-// successful run (a failed run may keep its temporaries).
+// scratch directory: it never crashes and never writes outside its
+// directory. Only the output and the dependency file (-m) may change: the
+// output unless -w is given, the dependency file only when the run succeeds
+// without -w, and then it holds well-formed rules. A successful run leaves
+// no temporary behind (a failed run may keep its temporaries), so a
+// successful -w run changes no file at all; --help and --version succeed
+// and change nothing.
 //
 // The input: the first line holds the arguments, separated by TAB; after it
 // come the files, each "name" 0x1F "bytes", separated by 0x1E.
@@ -12,9 +16,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "cmdline/command_line.h"
 #include "cmdline/input_set.h"
 #include "driver/driver.h"
 #include "fuzz_support.h"
@@ -42,7 +48,6 @@ void EnterScratch() {
         "the run's directory is entered");
 }
 
-
 // Every entry of a directory with what it holds; directories and FIFOs by kind.
 std::map<std::string, std::string> Snapshot(const std::string& directory) {
   std::map<std::string, std::string> entries;
@@ -58,6 +63,13 @@ std::map<std::string, std::string> Snapshot(const std::string& directory) {
     }
   }
   return entries;
+}
+
+// The run's directory and SUB in one snapshot, SUB's entries as "SUB/name".
+std::map<std::string, std::string> RunFiles() {
+  std::map<std::string, std::string> files = Snapshot(".");
+  for (const auto& [name, held] : Snapshot("SUB")) files["SUB/" + name] = held;
+  return files;
 }
 
 // A name with a directory in it could reach any file of this machine, so a
@@ -106,11 +118,11 @@ bool Parse(const std::string& input, std::vector<std::string>& arguments,
   return files.size() <= 16;
 }
 
-// The output's path as typed, relative to the run's directory: quotes
-// removed, "\\" as "/", empty components skipped, letter case ignored.
-std::string OutputKey() {
+// A path as typed, relative to the run's directory: quotes removed, "\\" as
+// "/", empty components skipped, letter case ignored.
+std::string PathKey(const std::string& typedName) {
   std::string path;
-  for (char c : OutputTypedName) {
+  for (char c : typedName) {
     if (c == '"') continue;
     if (c == '\\') c = '/';
     if (c == '/' && (path.empty() || path.back() == '/')) continue;
@@ -119,31 +131,125 @@ std::string OutputKey() {
   return LowerCase(path);
 }
 
-// Only the output may change in directory (prefix "" or "sub/"); a file
-// that was not there before may also be a temporary of a failed run.
-void CheckDirectory(const std::map<std::string, std::string>& before,
-                    const std::map<std::string, std::string>& after, const std::string& prefix,
-                    const std::string& output, bool succeeded) {
-  for (const auto& [name, held] : before) {
-    Check(after.count(name) != 0, "no file is deleted that the run did not make");
-    Check(after.at(name) == held || prefix + LowerCase(name) == output, "only the output changes");
+bool OptionGiven(const std::string& key) {
+  std::string values;
+  bool found = false;
+  GetOption(key, values, found);
+  return found;
+}
+
+// What the run was asked to do, read from the state the run left behind
+// (so before ResetProgramState clears it).
+struct Request {
+  std::string output;      // the output's key; empty when the run never read it
+  std::string dependency;  // the dependency file's key; empty without -m
+  bool tracing = false;    // -w, also with a number the run refuses
+  bool answered = false;   // --help or --version
+};
+
+Request RequestOfRun() {
+  Request request;
+  request.output = PathKey(OutputTypedName);
+  request.dependency = PathKey(DependencyTypedName);
+  request.tracing = TracedLine != 0 || OptionGiven("W");
+  request.answered = OptionGiven("-HELP") || OptionGiven("-VERSION");
+  return request;
+}
+
+// Make rules as -m writes them: "target: prerequisite ..." and then an empty
+// rule "prerequisite:" for each, in the same order and each once, every line
+// ended by LF; a successful run merged at least one module. The
+// prerequisites come back with Make's quoting undone.
+bool ReadRules(const std::string& bytes, std::vector<std::string>& prerequisites) {
+  if (bytes.empty() || bytes.back() != '\n') return false;
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; start < bytes.size(); start = end + 1) {
+    end = bytes.find('\n', start);
+    lines.push_back(bytes.substr(start, end - start));
   }
-  for (const auto& [name, held] : after) {
-    if (before.count(name) != 0 || prefix + LowerCase(name) == output) continue;
-    Check(prefix.empty() && IsTemporaryName(name),
-          "no file is made but the output and temporaries");
+  if (lines.size() < 2) return false;
+  std::string listed;
+  std::set<std::string> seen;
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    const std::string& line = lines[k];
+    if (line.size() < 2 || line.back() != ':') return false;
+    std::string quoted = line.substr(0, line.size() - 1);
+    if (!seen.insert(quoted).second) return false;
+    listed += " " + quoted;
+    std::string name;
+    for (std::size_t j = 0; j < quoted.size(); ++j) {
+      bool escape = j + 1 < quoted.size() &&
+                    ((quoted[j] == '\\' && (quoted[j + 1] == ' ' || quoted[j + 1] == '#')) ||
+                     (quoted[j] == '$' && quoted[j + 1] == '$'));
+      if (escape) ++j;
+      name += quoted[j];
+    }
+    prerequisites.push_back(name);
+  }
+  const std::string& first = lines[0];
+  if (first.size() < listed.size() + 2) return false;
+  std::size_t colon = first.size() - listed.size() - 1;
+  return first[colon] == ':' && first.compare(colon + 1, std::string::npos, listed) == 0;
+}
+
+// Only the files named by keys may change or appear; a file that was not
+// there before may also be a temporary (never in SUB) of a failed run.
+void CheckFiles(const std::map<std::string, std::string>& before,
+                const std::map<std::string, std::string>& after, const std::set<std::string>& keys,
+                bool succeeded) {
+  for (const auto& [path, held] : before) {
+    Check(after.count(path) != 0, "no file is deleted that the run did not make");
+    Check(after.at(path) == held || keys.count(LowerCase(path)) != 0,
+          "only the output and the dependency file change");
+  }
+  for (const auto& [path, held] : after) {
+    if (before.count(path) != 0 || keys.count(LowerCase(path)) != 0) continue;
+    Check(IsTemporaryName(path),
+          "no file is made but the output, the dependency file and temporaries");
     Check(!succeeded, "a successful run leaves no temporary behind");
   }
 }
 
-void CheckRun(int status, const std::map<std::string, std::string>& before,
-              const std::map<std::string, std::string>& subBefore,
+// After a successful run with -m a file of that name holds the rules, and
+// the rules were not written over a file the run read or over the output
+// (which two names differing only in letter case can still tell apart).
+void CheckDependencyFile(const std::map<std::string, std::string>& before,
+                         const std::map<std::string, std::string>& after, const Request& request) {
+  int named = 0;
+  bool holdsRules = false;
+  for (const auto& [path, held] : after) {
+    if (LowerCase(path) != request.dependency) continue;
+    ++named;
+    std::vector<std::string> prerequisites;
+    if (held.compare(0, 5, "file ") != 0 || !ReadRules(held.substr(5), prerequisites)) continue;
+    holdsRules = true;
+    if (before.count(path) != 0 && before.at(path) == held) continue;
+    for (const std::string& read : prerequisites) {
+      Check(read != path, "the dependency file is not a file the run read");
+    }
+  }
+  Check(holdsRules, "a successful run with -m leaves its rules in the dependency file");
+  Check(request.dependency != request.output || named > 1, "the dependency file is not the output");
+}
+
+void CheckRun(int status, const Request& request, const std::map<std::string, std::string>& before,
               const std::map<std::string, std::string>& outsideBefore) {
   Check(status == 0 || status == 1, "the exit status is 0 or 1");
+  Check(!request.answered || status == 0, "--help and --version succeed");
   Check(Snapshot(Scratch) == outsideBefore, "nothing outside the run's directory changes");
-  std::string output = OutputKey();
-  CheckDirectory(before, Snapshot("."), "", output, status == 0);
-  CheckDirectory(subBefore, Snapshot("SUB"), "sub/", output, status == 0);
+  bool succeeded = status == 0;
+  // Tracing writes nothing, and the rules follow only a run that wrote its output.
+  std::set<std::string> keys;
+  if (!request.answered && !request.tracing) {
+    keys.insert(request.output);
+    if (succeeded) keys.insert(request.dependency);
+  }
+  keys.erase("");
+  std::map<std::string, std::string> after = RunFiles();
+  CheckFiles(before, after, keys, succeeded);
+  if (succeeded && keys.count(request.dependency) != 0) {
+    CheckDependencyFile(before, after, request);
+  }
 }
 
 }  // namespace
@@ -158,11 +264,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [name, bytes] : files) {
     Check(WriteWholeFile(name, bytes), "a fuzzed file is written");
   }
-  std::map<std::string, std::string> before = Snapshot(".");
-  std::map<std::string, std::string> subBefore = Snapshot("SUB");
+  std::map<std::string, std::string> before = RunFiles();
   std::map<std::string, std::string> outsideBefore = Snapshot(Scratch);
   int status = RunBrindle(arguments);
-  CheckRun(status, before, subBefore, outsideBefore);
+  CheckRun(status, RequestOfRun(), before, outsideBefore);
   ResetProgramState();
   return 0;
 }

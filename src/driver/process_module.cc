@@ -1,8 +1,6 @@
 // The main loop over one module's lines, and the shaping of each line.
 #include "driver/process_module.h"
 
-#include <algorithm>
-
 #include "directives/condition_stack.h"
 #include "driver/driver.h"
 #include "driver/errors.h"
@@ -14,7 +12,7 @@ namespace {
 // the traced line in it: every line of a kept run is written as it stands.
 void CountRun(std::string_view run, std::size_t emptyLines, bool kept, ModuleLines& lines) {
   lines.read += emptyLines;
-  std::uint64_t count = static_cast<std::uint64_t>(std::count(run.begin(), run.end(), '\n'));
+  std::uint64_t count = CountLineFeeds(run);
   if (kept) {
     if (lines.traced > lines.written && lines.traced - lines.written <= count)
       lines.tracedFrom = lines.read + (lines.traced - lines.written);

@@ -103,6 +103,9 @@ enum class LineMark { None, Semicolon, Directive };
 // line is not plain or the buffer holds no whole one, and then ReadLine takes over.
 std::string_view ReadPlainLines(int number, LineMark mark, std::size_t& emptyLines);
 
+// The number of line feeds in text, so of lines in a run of plain lines.
+std::size_t CountLineFeeds(std::string_view text);
+
 // Writes text followed by CR LF.
 void WriteLine(int number, std::string_view text);
 

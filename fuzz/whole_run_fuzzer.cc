@@ -131,13 +131,6 @@ std::string PathKey(const std::string& typedName) {
   return LowerCase(path);
 }
 
-bool OptionGiven(const std::string& key) {
-  std::string values;
-  bool found = false;
-  GetOption(key, values, found);
-  return found;
-}
-
 // What the run was asked to do, read from the state the run left behind
 // (so before ResetProgramState clears it).
 struct Request {

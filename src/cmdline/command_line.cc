@@ -77,6 +77,13 @@ void GetOption(const std::string& key, std::string& values, bool& found) {
   LookUp(key, CommandText, values, found);
 }
 
+bool OptionGiven(const std::string& key) {
+  std::string values;
+  bool found = false;
+  GetOption(key, values, found);
+  return found;
+}
+
 void GetTypedOption(const std::string& key, std::string& values, bool& found) {
   LookUp(key, TypedCommandText, values, found);
 }

@@ -32,6 +32,9 @@ std::vector<std::string> SplitList(const std::string& text);
 // for the empty key), in command-line order; found when any token matched.
 void GetOption(const std::string& key, std::string& values, bool& found);
 
+// True when some token begins with "-" + key; its values are not wanted.
+bool OptionGiven(const std::string& key);
+
 // As GetOption, with the values taken in the letter case the user typed.
 void GetTypedOption(const std::string& key, std::string& values, bool& found);
 

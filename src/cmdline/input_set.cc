@@ -53,20 +53,24 @@ bool OpenList(const std::string& name, std::size_t start, std::vector<ListBeingR
   return true;
 }
 
-// -m: at most one dependency file, and it must have a name.
-bool ReadDependencyName() {
+// The one value of a file option (-o, -m), upper-cased and as typed; false,
+// with the message for it recorded, when it has no value or a second one.
+// An option that may be left out is fine when it is not there at all.
+bool ReadFileOption(const std::string& key, bool required, std::string& name,
+                    std::string& typedName, const std::string& notSpecified,
+                    const std::string& specifiedTwice) {
   bool found = false;
-  GetOption("M", DependencyName, found);
-  if (!found) return true;
-  if (DependencyName.empty()) {
-    SetError("Dependency file not specified.");
+  GetOption(key, name, found);
+  if (!found && !required) return true;
+  if (name.empty()) {
+    SetError(notSpecified);
     return false;
   }
-  if (DependencyName.find(ListSeparator) != std::string::npos) {
-    SetError("Dependency file specified more than once.");
+  if (name.find(ListSeparator) != std::string::npos) {
+    SetError(specifiedTwice);
     return false;
   }
-  GetTypedOption("M", DependencyTypedName, found);
+  GetTypedOption(key, typedName, found);
   return true;
 }
 
@@ -128,18 +132,14 @@ bool ReadListFile(const std::string& name, std::string& entries) {
 }
 
 bool BuildInputSet() {
-  bool found = false;
-  GetOption("O", OutputName, found);
-  if (!found || OutputName.empty()) {
-    SetError("Output file not specified.");
+  if (!ReadFileOption("O", true, OutputName, OutputTypedName, "Output file not specified.",
+                      "Output file specified more than once.") ||
+      !ReadFileOption("M", false, DependencyName, DependencyTypedName,
+                      "Dependency file not specified.",
+                      "Dependency file specified more than once.") ||
+      !ReadTracedLine()) {
     return false;
   }
-  if (OutputName.find(ListSeparator) != std::string::npos) {
-    SetError("Output file specified more than once.");
-    return false;
-  }
-  GetTypedOption("O", OutputTypedName, found);
-  if (!ReadDependencyName() || !ReadTracedLine()) return false;
 
   std::string names, listNames;
   bool foundNames = false, foundLists = false;
@@ -172,6 +172,17 @@ bool BuildInputSet() {
     return false;
   }
   return true;
+}
+
+bool IsAnInput(const FileId& id) {
+  FileId input;
+  for (const std::string& name : InputNames) {
+    if (IdentifyName(name, input) && input == id) return true;
+  }
+  for (const FileId& list : ListFilesRead) {
+    if (list == id) return true;
+  }
+  return false;
 }
 
 void ResetInputSet() {

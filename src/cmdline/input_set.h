@@ -23,6 +23,9 @@ extern std::uint64_t TracedLine;             // -w: the output line to trace bac
 // cannot be opened. False, with the message recorded, when a list includes itself.
 bool ReadListFile(const std::string& name, std::string& entries);
 
+// True when id is the file of a module of InputNames or of a list file read.
+bool IsAnInput(const FileId& id);
+
 // Sets OutputName, DependencyName, TracedLine, InputNames and InputCount;
 // false with the message recorded.
 bool BuildInputSet();

@@ -12,22 +12,16 @@ namespace {
 // Writing the rules over the output or over a file that was read would
 // destroy it; the same file however named: letter case, "./", links.
 bool WouldOverwriteAFileUsed(const std::string& path) {
-  FileId dependency, other;
+  FileId dependency, output;
   if (!IdentifyPath(path, dependency)) return false;
-  if (IdentifyPath(ResolveOutputName(OutputName, OutputTypedName), other) &&
-      other == dependency) {
+  if (IdentifyPath(ResolveOutputName(OutputName, OutputTypedName), output) &&
+      output == dependency) {
     SetError("Dependency file " + DependencyName + " is also the output file.");
     return true;
   }
-  bool isInput = false;
-  for (const std::string& name : InputNames) {
-    if (IdentifyName(name, other) && other == dependency) isInput = true;
-  }
-  for (const FileId& list : ListFilesRead) {
-    if (list == dependency) isInput = true;
-  }
-  if (isInput) SetError("Dependency file " + DependencyName + " is also an input file.");
-  return isInput;
+  if (!IsAnInput(dependency)) return false;
+  SetError("Dependency file " + DependencyName + " is also an input file.");
+  return true;
 }
 
 }  // namespace

@@ -38,13 +38,6 @@ const char* const UsageText[] = {
     "Please read documentation for more exact information about usage.",
 };
 
-bool OptionGiven(const std::string& key) {
-  std::string values;
-  bool found = false;
-  GetOption(key, values, found);
-  return found;
-}
-
 // A flag is set by its short key or its long key.
 bool FlagGiven(const std::string& shortKey, const std::string& longKey) {
   return OptionGiven(shortKey) || OptionGiven(longKey);
@@ -81,15 +74,9 @@ void ShowSummary() {
 
 // The output is an existing file that is also read as a module or a list.
 bool OutputIsAnInput() {
-  FileId output, input;
-  if (!IdentifyPath(ResolveOutputName(OutputName, OutputTypedName), output)) return false;
-  for (const std::string& name : InputNames) {
-    if (IdentifyName(name, input) && input == output) return true;
-  }
-  for (const FileId& list : ListFilesRead) {
-    if (list == output) return true;
-  }
-  return false;
+  FileId output;
+  return IdentifyPath(ResolveOutputName(OutputName, OutputTypedName), output) &&
+         IsAnInput(output);
 }
 
 // Merges one module into the output, whose line count before it is given;

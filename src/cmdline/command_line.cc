@@ -3,19 +3,14 @@
 
 #include "platform/platform.h"
 
-std::string CommandText;
-std::string TypedCommandText;
-
 namespace {
 
-// The lookup over CommandText; the values are cut from the tokens of
-// valueText, whose tokens stand one for one beside those of CommandText.
-void LookUp(const std::string& key, const std::string& valueText, std::string& values,
-            bool& found) {
+// The lookup over the upper-cased tokens; the values are cut from
+// valueTokens, which stand one for one beside them.
+void LookUp(const std::vector<std::string>& tokens, const std::string& key,
+            const std::vector<std::string>& valueTokens, std::string& values, bool& found) {
   values.clear();
   found = false;
-  std::vector<std::string> tokens = SplitList(CommandText);
-  std::vector<std::string> valueTokens = SplitList(valueText);
   std::string prefix = key.empty() ? "" : "-" + key;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const std::string& token = tokens[k];
@@ -28,9 +23,13 @@ void LookUp(const std::string& key, const std::string& valueText, std::string& v
 
 }  // namespace
 
-void ReadCommandLine(const std::vector<std::string>& arguments) {
-  TypedCommandText = CommandTailFromArguments(arguments);
-  CommandText = UpperCase(TypedCommandText);
+CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine commandLine;
+  commandLine.TypedCommandText = CommandTailFromArguments(arguments);
+  commandLine.CommandText = UpperCase(commandLine.TypedCommandText);
+  commandLine.Tokens = SplitList(commandLine.CommandText);
+  commandLine.TypedTokens = SplitList(commandLine.TypedCommandText);
+  return commandLine;
 }
 
 std::string UpperCase(std::string text) {
@@ -73,17 +72,31 @@ std::vector<std::string> SplitList(const std::string& text) {
   return tokens;
 }
 
-void GetOption(const std::string& key, std::string& values, bool& found) {
-  LookUp(key, CommandText, values, found);
+std::vector<std::string> SplitJoined(const std::string& list) {
+  std::vector<std::string> entries;
+  if (list.empty()) return entries;
+  std::size_t start = 0;
+  for (std::size_t end; (end = list.find(ListSeparator, start)) != std::string::npos;
+       start = end + 1) {
+    entries.push_back(list.substr(start, end - start));
+  }
+  entries.push_back(list.substr(start));
+  return entries;
 }
 
-bool OptionGiven(const std::string& key) {
+void GetOption(const CommandLine& commandLine, const std::string& key, std::string& values,
+               bool& found) {
+  LookUp(commandLine.Tokens, key, commandLine.Tokens, values, found);
+}
+
+void GetTypedOption(const CommandLine& commandLine, const std::string& key, std::string& values,
+                    bool& found) {
+  LookUp(commandLine.Tokens, key, commandLine.TypedTokens, values, found);
+}
+
+bool OptionGiven(const CommandLine& commandLine, const std::string& key) {
   std::string values;
   bool found = false;
-  GetOption(key, values, found);
+  GetOption(commandLine, key, values, found);
   return found;
-}
-
-void GetTypedOption(const std::string& key, std::string& values, bool& found) {
-  LookUp(key, TypedCommandText, values, found);
 }

@@ -8,11 +8,16 @@
 // Separates the entries of a joined list (tokens, option values, names, symbols).
 constexpr char ListSeparator = '\xFF';
 
-extern std::string CommandText;       // the command line, upper-cased; set once at start
-extern std::string TypedCommandText;  // the same, letter case kept (for the output's spelling)
+// The command line, read once and split once.
+struct CommandLine {
+  std::string CommandText;               // the command tail, upper-cased
+  std::string TypedCommandText;          // the same, letter case kept (for the output's spelling)
+  std::vector<std::string> Tokens;       // the tokens of CommandText
+  std::vector<std::string> TypedTokens;  // the same tokens as typed, one for one
+};
 
-// Sets CommandText and TypedCommandText from the program's arguments.
-void ReadCommandLine(const std::vector<std::string>& arguments);
+// The command line made from the program's arguments.
+CommandLine ReadCommandLine(const std::vector<std::string>& arguments);
 
 // ASCII letters a to z upper-cased; every other byte unchanged.
 std::string UpperCase(std::string text);
@@ -28,14 +33,20 @@ void SplitCommandLine(const std::string& text, std::vector<std::string>& tokens,
 // The entries of a joined list (or the tokens of a text), in order.
 std::vector<std::string> SplitList(const std::string& text);
 
+// The entries of a joined list cut at ListSeparator alone, blanks kept; none
+// for the empty text.
+std::vector<std::string> SplitJoined(const std::string& list);
+
 // The joined values of every token beginning with "-" + key (the bare tokens
 // for the empty key), in command-line order; found when any token matched.
-void GetOption(const std::string& key, std::string& values, bool& found);
-
-// True when some token begins with "-" + key; its values are not wanted.
-bool OptionGiven(const std::string& key);
+void GetOption(const CommandLine& commandLine, const std::string& key, std::string& values,
+               bool& found);
 
 // As GetOption, with the values taken in the letter case the user typed.
-void GetTypedOption(const std::string& key, std::string& values, bool& found);
+void GetTypedOption(const CommandLine& commandLine, const std::string& key, std::string& values,
+                    bool& found);
+
+// True when some token begins with "-" + key; its values are not wanted.
+bool OptionGiven(const CommandLine& commandLine, const std::string& key);
 
 #endif  // BRINDLE_CMDLINE_COMMAND_LINE_H_

@@ -4,20 +4,6 @@
 
 #include <string_view>
 
-#include "cmdline/command_line.h"
-#include "driver/errors.h"
-#include "fileio/file_access.h"
-
-std::string OutputName;
-std::string OutputTypedName;
-std::vector<std::string> InputNames;
-int InputCount = 0;
-std::vector<FileId> ListFilesRead;
-std::vector<std::string> ListNamesRead;
-std::string DependencyName;
-std::string DependencyTypedName;
-std::uint64_t TracedLine = 0;
-
 namespace {
 
 // One list file being read, and where its entries begin in the joined text.
@@ -29,78 +15,87 @@ struct ListBeingRead {
 };
 
 // Opens list file name on top of chain, its entries to begin at start; a list
-// that cannot be opened adds nothing. False, with the message recorded and
-// the list closed again, when it is already being read further down.
-bool OpenList(const std::string& name, std::size_t start, std::vector<ListBeingRead>& chain) {
+// that cannot be opened adds nothing. False, with the message and the list
+// closed again, when it is already being read further down.
+bool OpenList(FileAccess& files, const std::string& name, std::size_t start,
+              std::vector<ListBeingRead>& chain, InputSet& inputs, std::string& message) {
   ListBeingRead list;
   list.file.requestedName = name;
   list.file.mode = 0;
   list.start = start;
-  if (!OpenFile(list.file)) return true;
-  list.known = IdentifyName(name, list.id);
+  std::string missing;  // a list that is not there is no failure
+  if (!OpenFile(files, list.file, missing)) return true;
+  list.known = IdentifyName(files.Listings, name, list.id);
   if (list.known) {
     for (const ListBeingRead& outer : chain) {
       if (outer.known && outer.id == list.id) {
-        CloseFile(list.file);
-        SetError("List file " + name + " includes itself.");
+        CloseFile(files, list.file);
+        message = "List file " + name + " includes itself.";
         return false;
       }
     }
-    ListFilesRead.push_back(list.id);
+    inputs.ListFilesRead.push_back(list.id);
   }
-  ListNamesRead.push_back(name);
+  inputs.ListNamesRead.push_back(name);
   chain.push_back(list);
   return true;
 }
 
-// The one value of a file option (-o, -m), upper-cased and as typed; false,
-// with the message for it recorded, when it has no value or a second one.
-// An option that may be left out is fine when it is not there at all.
-bool ReadFileOption(const std::string& key, bool required, std::string& name,
-                    std::string& typedName, const std::string& notSpecified,
-                    const std::string& specifiedTwice) {
-  bool found = false;
-  GetOption(key, name, found);
-  if (!found && !required) return true;
-  if (name.empty()) {
-    SetError(notSpecified);
-    return false;
-  }
-  if (name.find(ListSeparator) != std::string::npos) {
-    SetError(specifiedTwice);
-    return false;
-  }
-  GetTypedOption(key, typedName, found);
-  return true;
-}
-
-// -w: one line number, counted from 1. A number too large for any output
-// is kept at the largest value, which no output reaches.
-bool ReadTracedLine() {
-  std::string digits;
-  bool found = false;
-  GetOption("W", digits, found);
-  if (!found) return true;
-  TracedLine = 0;
-  const std::uint64_t largest = ~std::uint64_t{0};
-  for (char c : digits) {
-    if (c < '0' || c > '9') {
-      TracedLine = 0;
-      break;
-    }
-    std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-    TracedLine = TracedLine > (largest - digit) / 10 ? largest : TracedLine * 10 + digit;
-  }
-  if (TracedLine == 0) {
-    SetError("Line number expected after -w.");
-    return false;
-  }
-  return true;
-}
-
-void CloseList(std::vector<ListBeingRead>& chain) {
-  CloseFile(chain.back().file);
+void CloseList(FileAccess& files, std::vector<ListBeingRead>& chain) {
+  CloseFile(files, chain.back().file);
   chain.pop_back();
+}
+
+// The one value of a file option (-o, -m); false, with the message for it,
+// when it has no value or a second one. An option that may be left out is
+// fine when it is not there at all.
+bool CheckFileOption(const FileOption& option, bool required, std::string& name,
+                     std::string& typedName, const std::string& notSpecified,
+                     const std::string& specifiedTwice, std::string& message) {
+  if (!option.Given && !required) return true;
+  if (option.Name.empty()) {
+    message = notSpecified;
+    return false;
+  }
+  if (option.Name.find(ListSeparator) != std::string::npos) {
+    message = specifiedTwice;
+    return false;
+  }
+  name = option.Name;
+  typedName = option.TypedName;
+  return true;
+}
+
+// -o, then -m, then -w: the first that fails gives the message.
+bool CheckOptions(const Options& options, InputSet& inputs, std::string& message) {
+  if (!CheckFileOption(options.Output, true, inputs.OutputName, inputs.OutputTypedName,
+                       "Output file not specified.", "Output file specified more than once.",
+                       message) ||
+      !CheckFileOption(options.Dependency, false, inputs.DependencyName,
+                       inputs.DependencyTypedName, "Dependency file not specified.",
+                       "Dependency file specified more than once.", message)) {
+    return false;
+  }
+  if (options.TraceGiven && options.TracedLine == 0) {
+    message = "Line number expected after -w.";
+    return false;
+  }
+  inputs.TracedLine = options.TracedLine;
+  return true;
+}
+
+// The bare names, then the entries of each list file in the order of the
+// -l options; false, with the message, when a list includes itself.
+bool GatherNames(const Options& options, FileAccess& files, InputSet& inputs,
+                 std::string& names, std::string& message) {
+  names = options.Names;
+  for (const std::string& listName : SplitList(options.ListNames)) {
+    std::string entries;
+    if (!ReadListFile(files, listName, inputs, entries, message)) return false;
+    if (!names.empty()) names += ListSeparator;
+    names += entries;
+  }
+  return true;
 }
 
 }  // namespace
@@ -108,14 +103,15 @@ void CloseList(std::vector<ListBeingRead>& chain) {
 // The chain of open lists is kept here rather than on the call stack, so no
 // depth of nesting can overflow it; each list stays open until its last
 // line has been read, nested reads included.
-bool ReadListFile(const std::string& name, std::string& entries) {
+bool ReadListFile(FileAccess& files, const std::string& name, InputSet& inputs,
+                  std::string& entries, std::string& message) {
   entries.clear();
   std::vector<ListBeingRead> chain;
-  if (!OpenList(name, 0, chain)) return false;
+  if (!OpenList(files, name, 0, chain, inputs, message)) return false;
   std::string_view text;
   while (!chain.empty()) {
-    if (!ReadLine(chain.back().file.fileNumber, text)) {
-      CloseList(chain);
+    if (!ReadLine(files.Files, chain.back().file.fileNumber, text)) {
+      CloseList(files, chain);
       continue;
     }
     std::string line = UpperCase(std::string(text));
@@ -123,76 +119,49 @@ bool ReadListFile(const std::string& name, std::string& entries) {
     if (entries.size() > chain.back().start) entries += ListSeparator;
     if (line.compare(0, 2, "-L") != 0) {
       entries += line;
-    } else if (!OpenList(line.substr(2), entries.size(), chain)) {
-      while (!chain.empty()) CloseList(chain);
+    } else if (!OpenList(files, line.substr(2), entries.size(), chain, inputs, message)) {
+      while (!chain.empty()) CloseList(files, chain);
       return false;
     }
   }
   return true;
 }
 
-bool BuildInputSet() {
-  if (!ReadFileOption("O", true, OutputName, OutputTypedName, "Output file not specified.",
-                      "Output file specified more than once.") ||
-      !ReadFileOption("M", false, DependencyName, DependencyTypedName,
-                      "Dependency file not specified.",
-                      "Dependency file specified more than once.") ||
-      !ReadTracedLine()) {
+bool BuildInputSet(const Options& options, FileAccess& files, InputSet& inputs,
+                   std::string& message) {
+  if (!CheckOptions(options, inputs, message)) return false;
+  if (!options.NamesGiven && !options.ListsGiven) {
+    message = "Unable to find at least one file.";
     return false;
   }
-
-  std::string names, listNames;
-  bool foundNames = false, foundLists = false;
-  GetOption("", names, foundNames);
-  GetOption("L", listNames, foundLists);
-  if (!foundNames && !foundLists) {
-    SetError("Unable to find at least one file.");
-    return false;
-  }
-  for (const std::string& listName : SplitList(listNames)) {
-    std::string entries;
-    if (!ReadListFile(listName, entries)) return false;
-    if (!names.empty()) names += ListSeparator;
-    names += entries;
-  }
+  std::string names;
+  if (!GatherNames(options, files, inputs, names, message)) return false;
   std::vector<std::string> gathered = SplitList(names);
   if (gathered.empty()) {
-    SetError("Unable to find at least one file.");
+    message = "Unable to find at least one file.";
     return false;
   }
   // Names that do not exist are dropped without a word.
   std::string existing;
   for (const std::string& name : gathered) {
-    if (FileExists(name)) AppendEntry(existing, name);
+    if (FileExists(files, name)) AppendEntry(existing, name);
   }
-  InputNames = SplitList(existing);
-  InputCount = static_cast<int>(InputNames.size());
-  if (InputCount == 0) {
-    SetError("Unable to find at least one file.");
+  inputs.InputNames = SplitList(existing);
+  inputs.InputCount = static_cast<int>(inputs.InputNames.size());
+  if (inputs.InputCount == 0) {
+    message = "Unable to find at least one file.";
     return false;
   }
   return true;
 }
 
-bool IsAnInput(const FileId& id) {
+bool IsAnInput(FileAccess& files, const InputSet& inputs, const FileId& id) {
   FileId input;
-  for (const std::string& name : InputNames) {
-    if (IdentifyName(name, input) && input == id) return true;
+  for (const std::string& name : inputs.InputNames) {
+    if (IdentifyName(files.Listings, name, input) && input == id) return true;
   }
-  for (const FileId& list : ListFilesRead) {
+  for (const FileId& list : inputs.ListFilesRead) {
     if (list == id) return true;
   }
   return false;
-}
-
-void ResetInputSet() {
-  OutputName.clear();
-  OutputTypedName.clear();
-  InputNames.clear();
-  InputCount = 0;
-  ListFilesRead.clear();
-  ListNamesRead.clear();
-  DependencyName.clear();
-  DependencyTypedName.clear();
-  TracedLine = 0;
 }

@@ -5,11 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <utility>
 
-#include "cmdline/command_line.h"
-#include "directives/symbol_list.h"
-#include "driver/errors.h"
 
 namespace {
 
@@ -21,20 +17,20 @@ std::string_view TrimBlanks(std::string_view text) {
   return text.substr(first, text.find_last_not_of(Blank) - first + 1);
 }
 
-LineVerdict Assert(const std::string& argument, ConditionStack& stack) {
-  if (TopState(stack) != "F") return LineVerdict::Excluded;
-  SetError("ASSERT: " + argument);
+LineVerdict Assert(const std::string& argument, DirectiveState& state) {
+  if (TopState(state.Stack) != "F") return LineVerdict::Excluded;
+  state.StopReason = "ASSERT: " + argument;
   return LineVerdict::Stop;
 }
 
 // DEFINE and UNDEF act even inside a switched-off block.
-LineVerdict Define(const std::string& argument, ConditionStack&) {
-  if (!argument.empty()) DefineSymbol(argument);
+LineVerdict Define(const std::string& argument, DirectiveState& state) {
+  if (!argument.empty()) DefineSymbol(state.SymbolList, argument);
   return LineVerdict::Excluded;
 }
 
-LineVerdict Undef(const std::string& argument, ConditionStack&) {
-  if (!argument.empty()) UndefineSymbol(argument);
+LineVerdict Undef(const std::string& argument, DirectiveState& state) {
+  if (!argument.empty()) UndefineSymbol(state.SymbolList, argument);
   return LineVerdict::Excluded;
 }
 
@@ -43,13 +39,13 @@ void OpenBlock(ConditionStack& stack, bool condition) {
   PushState(stack, TopState(stack) == "F" && condition ? "F" : "T");
 }
 
-LineVerdict Ifdef(const std::string& argument, ConditionStack& stack) {
-  OpenBlock(stack, !argument.empty() && IsDefined(argument));
+LineVerdict Ifdef(const std::string& argument, DirectiveState& state) {
+  OpenBlock(state.Stack, !argument.empty() && IsDefined(state.SymbolList, argument));
   return LineVerdict::Excluded;
 }
 
-LineVerdict Ifndef(const std::string& argument, ConditionStack& stack) {
-  OpenBlock(stack, argument.empty() || !IsDefined(argument));
+LineVerdict Ifndef(const std::string& argument, DirectiveState& state) {
+  OpenBlock(state.Stack, argument.empty() || !IsDefined(state.SymbolList, argument));
   return LineVerdict::Excluded;
 }
 
@@ -57,7 +53,8 @@ LineVerdict Ifndef(const std::string& argument, ConditionStack& stack) {
 // block's state, so it turns active only when the enclosing block is. At the
 // outermost level the base "F" becomes "T", and a second ELSE finds nothing
 // enclosing and leaves the stack empty.
-LineVerdict Else(const std::string&, ConditionStack& stack) {
+LineVerdict Else(const std::string&, DirectiveState& state) {
+  ConditionStack& stack = state.Stack;
   if (PopState(stack) == "F")
     PushState(stack, "T");
   else
@@ -66,14 +63,14 @@ LineVerdict Else(const std::string&, ConditionStack& stack) {
 }
 
 // An ENDIF at the outermost level pops the base state and empties the stack.
-LineVerdict Endif(const std::string&, ConditionStack& stack) {
-  PopState(stack);
+LineVerdict Endif(const std::string&, DirectiveState& state) {
+  PopState(state.Stack);
   return LineVerdict::Excluded;
 }
 
 struct Directive {
   std::string_view word;
-  LineVerdict (*carryOut)(const std::string& argument, ConditionStack& stack);
+  LineVerdict (*carryOut)(const std::string& argument, DirectiveState& state);
 };
 
 // The directive words in the order they are tried; the first equal word is
@@ -82,6 +79,17 @@ const Directive kDirectives[] = {
     {"ASSERT", Assert}, {"DEFINE", Define}, {"UNDEF", Undef}, {"IFDEF", Ifdef},
     {"IFNDEF", Ifndef}, {"ELSE", Else},     {"ENDIF", Endif},
 };
+
+// The word compared in upper case: only ASCII a to z change.
+bool WordIs(const std::string& word, std::string_view directiveWord) {
+  if (word.size() != directiveWord.size()) return false;
+  for (std::size_t k = 0; k < word.size(); ++k) {
+    char c = word[k];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != directiveWord[k]) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -126,17 +134,16 @@ LineVerdict OrdinaryLineVerdict(const ConditionStack& stack) {
 
 // Every directive line is Excluded unless it stops the run: it never reaches
 // the output as it stands.
-LineVerdict ExamineLine(std::string_view line, ConditionStack& stack) {
+LineVerdict ExamineLine(std::string_view line, DirectiveState& state) {
   std::string word;
   std::string argument;
-  if (!ParseDirective(line, word, argument)) return OrdinaryLineVerdict(stack);
+  if (!ParseDirective(line, word, argument)) return OrdinaryLineVerdict(state.Stack);
   // Checked before the word, so it holds for every directive line.
-  if (StackEmpty(stack)) {
-    SetError("Corrupted stack.");
+  if (StackEmpty(state.Stack)) {
+    state.StopReason = "Corrupted stack.";
     return LineVerdict::Stop;
   }
-  word = UpperCase(std::move(word));
   for (const Directive& directive : kDirectives)
-    if (directive.word == word) return directive.carryOut(argument, stack);
+    if (WordIs(word, directive.word)) return directive.carryOut(argument, state);
   return LineVerdict::Excluded;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "directives/line_verdict.h"
+#include "directives/symbol_list.h"
 
 // The states of one module's open blocks: "F" active, "T" switched off. The
 // top is the LAST character, so pushing and popping are cheap; read from the
@@ -33,12 +34,21 @@ bool StackEmpty(const ConditionStack& stack);
 // (no ";#", or only blanks after it), leaving word and argument untouched.
 bool ParseDirective(std::string_view line, std::string& word, std::string& argument);
 
+// What the directives of a run act on: the stack of the module at hand, and
+// the symbols, which carry over from one module to the next.
+struct DirectiveState {
+  ConditionStack Stack = NewConditionStack();  // fresh for every module
+  SymbolTable SymbolList;                      // -d values, then DEFINE and UNDEF
+  std::string StopReason;                      // why ExamineLine last returned Stop
+};
+
 // The verdict of a line that is no directive line: Kept, unless the block it
 // stands in is switched off.
 LineVerdict OrdinaryLineVerdict(const ConditionStack& stack);
 
-// Carries out line's directive, if any, on stack and SymbolList; Stop with the
-// message recorded ("Corrupted stack.", "ASSERT: ...") when the run must end.
-LineVerdict ExamineLine(std::string_view line, ConditionStack& stack);
+// Carries out line's directive, if any, on the stack and the symbols; Stop,
+// with state.StopReason set ("Corrupted stack.", "ASSERT: ..."), when the run
+// must end.
+LineVerdict ExamineLine(std::string_view line, DirectiveState& state);
 
 #endif  // BRINDLE_DIRECTIVES_CONDITION_STACK_H_

@@ -6,7 +6,7 @@
 enum class LineVerdict {
   Kept,      // written to the output (comment-stripped in small mode)
   Excluded,  // dropped, or written as ";" + line in comment mode
-  Stop,      // ends the run; the reason is recorded with SetError
+  Stop,      // ends the run; the reason is in DirectiveState::StopReason
 };
 
 #endif  // BRINDLE_DIRECTIVES_LINE_VERDICT_H_

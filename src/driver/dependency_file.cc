@@ -3,24 +3,24 @@
 
 #include <unordered_set>
 
-#include "cmdline/input_set.h"
-#include "driver/errors.h"
 #include "platform/platform.h"
 
 namespace {
 
 // Writing the rules over the output or over a file that was read would
 // destroy it; the same file however named: letter case, "./", links.
-bool WouldOverwriteAFileUsed(const std::string& path) {
+bool WouldOverwriteAFileUsed(const std::string& path, const InputSet& inputs, FileAccess& files,
+                             std::string& message) {
   FileId dependency, output;
   if (!IdentifyPath(path, dependency)) return false;
-  if (IdentifyPath(ResolveOutputName(OutputName, OutputTypedName), output) &&
+  if (IdentifyPath(ResolveOutputName(files.Listings, inputs.OutputName, inputs.OutputTypedName),
+                   output) &&
       output == dependency) {
-    SetError("Dependency file " + DependencyName + " is also the output file.");
+    message = "Dependency file " + inputs.DependencyName + " is also the output file.";
     return true;
   }
-  if (!IsAnInput(dependency)) return false;
-  SetError("Dependency file " + DependencyName + " is also an input file.");
+  if (!IsAnInput(files, inputs, dependency)) return false;
+  message = "Dependency file " + inputs.DependencyName + " is also an input file.";
   return true;
 }
 
@@ -45,24 +45,27 @@ std::string DependencyRules(const std::string& target,
   return rules;
 }
 
-bool WriteDependencyFile() {
+bool WriteDependencyFile(const InputSet& inputs, FileAccess& files, std::string& message) {
   // The output may have been created since the directories were listed, and
   // must be found however its name is spelt here.
-  ForgetDirectories();
-  if (WouldOverwriteAFileUsed(ResolveOutputName(DependencyName, DependencyTypedName)))
-    return false;
+  ForgetDirectories(files.Listings);
+  std::string path =
+      ResolveOutputName(files.Listings, inputs.DependencyName, inputs.DependencyTypedName);
+  if (WouldOverwriteAFileUsed(path, inputs, files, message)) return false;
   std::vector<std::string> prerequisites;
   std::unordered_set<std::string> seen;
   auto add = [&](const std::string& name) {
-    std::string path = DiskPath(name);
-    if (seen.insert(path).second) prerequisites.push_back(path);
+    std::string diskPath = DiskPath(files.Listings, name);
+    if (seen.insert(diskPath).second) prerequisites.push_back(diskPath);
   };
-  for (const std::string& name : ListNamesRead) add(name);
-  for (const std::string& name : InputNames) add(name);
+  for (const std::string& name : inputs.ListNamesRead) add(name);
+  for (const std::string& name : inputs.InputNames) add(name);
 
-  int number = LowestFreeFileNumber();
-  OpenOutputForWriting(number, DependencyName, DependencyTypedName);
-  WriteLines(number, DependencyRules(PlainPath(OutputTypedName), prerequisites));
-  CloseFileNumber(number);
+  int number = LowestFreeFileNumber(files.Files);
+  OpenOutputForWriting(files.Files, files.Listings, number, inputs.DependencyName,
+                       inputs.DependencyTypedName);
+  WriteLines(files.Files, number,
+             DependencyRules(PlainPath(inputs.OutputTypedName), prerequisites));
+  CloseFileNumber(files.Files, number);
   return true;
 }

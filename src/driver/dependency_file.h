@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/input_set.h"
+#include "fileio/file_access.h"
+
 // A name as Make reads it back: a blank as "\ ", "$" as "$$", "#" as "\#".
 std::string MakeQuoted(const std::string& name);
 
@@ -14,10 +17,10 @@ std::string MakeQuoted(const std::string& name);
 std::string DependencyRules(const std::string& target,
                             const std::vector<std::string>& prerequisites);
 
-// Writes DependencyName after a successful run: the output as typed, every
-// list file read and every module merged, each once, in first-use order.
-// False, with the message recorded and nothing written, when that file is
-// the output or an input.
-bool WriteDependencyFile();
+// Writes inputs.DependencyName after a successful run: the output as typed,
+// every list file read and every module merged, each once, in first-use
+// order. False, with the message and nothing written, when that file is the
+// output or an input.
+bool WriteDependencyFile(const InputSet& inputs, FileAccess& files, std::string& message);
 
 #endif  // BRINDLE_DRIVER_DEPENDENCY_FILE_H_

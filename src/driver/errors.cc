@@ -1,39 +1,24 @@
-// The pending error, Fail and the fatal stop.
+// Showing a failure, Fail and the fatal stop.
 #include "driver/errors.h"
 
-#include "driver/driver.h"
 #include "platform/platform.h"
 
-bool ErrorPending = false;
-std::string ErrorMessage;
-
-void SetError(const std::string& message) {
-  ErrorPending = true;
-  ErrorMessage = message;
+void ShowError(bool quietMode, const std::string& message) {
+  if (!quietMode) PrintErrorLine(message);
 }
 
-bool ShowError() {
-  if (!QuietMode && ErrorPending) PrintErrorLine(ErrorMessage);
-  return ErrorPending;
-}
-
-void Fail() {
-  ShowError();
+void Fail(bool quietMode, const std::string& message) {
+  ShowError(quietMode, message);
   throw RunEnded{1};
 }
 
-void FailAt(const std::string& place) {
-  if (ShowError() && !QuietMode) PrintErrorLine(place);
+void FailAt(bool quietMode, const std::string& message, const std::string& place) {
+  ShowError(quietMode, message);
+  ShowError(quietMode, place);
   throw RunEnded{1};
 }
 
-void FatalStop(const std::string& reason) {
+void ShowFatalStop(const std::string& reason) {
   PrintErrorLine("");
   PrintErrorLine(reason);
-  throw RunEnded{1};
-}
-
-void ResetErrors() {
-  ErrorPending = false;
-  ErrorMessage.clear();
 }

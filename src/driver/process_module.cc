@@ -1,9 +1,6 @@
 // The main loop over one module's lines, and the shaping of each line.
 #include "driver/process_module.h"
 
-#include "directives/condition_stack.h"
-#include "driver/driver.h"
-#include "driver/errors.h"
 #include "platform/platform.h"
 
 namespace {
@@ -24,50 +21,57 @@ void CountRun(std::string_view run, std::size_t emptyLines, bool kept, ModuleLin
 // Every line that holds nothing the rules act on gets the verdict of an
 // ordinary line, so whole runs of such lines are passed on, or passed over,
 // at once. Empty lines write nothing here either.
-void PassPlainLines(int module, int output, const ConditionStack& stack, ModuleLines& lines) {
-  LineVerdict verdict = NoDirectives ? LineVerdict::Kept : OrdinaryLineVerdict(stack);
-  LineMark mark = NoDirectives ? LineMark::None : LineMark::Directive;
-  if (verdict == LineVerdict::Excluded && CommentMode) return;  // each line is commented out
-  if (verdict == LineVerdict::Kept && SmallMode) mark = LineMark::Semicolon;
+void PassPlainLines(FileTable& files, int module, int output, const LineModes& modes,
+                    const ConditionStack& stack, ModuleLines& lines) {
+  LineVerdict verdict = modes.NoDirectives ? LineVerdict::Kept : OrdinaryLineVerdict(stack);
+  LineMark mark = modes.NoDirectives ? LineMark::None : LineMark::Directive;
+  if (verdict == LineVerdict::Excluded && modes.CommentMode) return;  // each line is commented out
+  if (verdict == LineVerdict::Kept && modes.SmallMode) mark = LineMark::Semicolon;
   bool kept = verdict == LineVerdict::Kept;
   for (;;) {
     std::size_t emptyLines = 0;
-    std::string_view run = ReadPlainLines(module, mark, emptyLines);
+    std::string_view run = ReadPlainLines(files, module, mark, emptyLines);
     if (lines.countRuns) CountRun(run, emptyLines, kept, lines);
     if (run.empty()) return;
-    if (kept && lines.write) WriteLines(output, run);
+    if (kept && lines.write) WriteLines(files, output, run);
   }
 }
 
 // A line of text goes to the output, and is counted (and traced) as written.
-void Produce(std::string_view text, int output, ModuleLines& lines) {
-  if (lines.write) WriteLine(output, text);
+void Produce(FileTable& files, std::string_view text, int output, ModuleLines& lines) {
+  if (lines.write) WriteLine(files, output, text);
   if (++lines.written == lines.traced) lines.tracedFrom = lines.read;
 }
 
 }  // namespace
 
-bool ProcessModule(const std::string& moduleName, const OpenedFile& output, ModuleLines& lines) {
+bool ProcessModule(const std::string& moduleName, const OpenedFile& output,
+                   const LineModes& modes, FileAccess& files, DirectiveState& directives,
+                   ModuleLines& lines, std::string& message) {
   OpenedFile module;
   module.requestedName = moduleName;
   module.mode = 0;
-  if (!OpenFile(module)) {
-    SetError("Unable to open " + moduleName + ".");
+  if (!OpenFile(files, module, message)) {
+    message = "Unable to open " + moduleName + ".";
     return false;
   }
-  ConditionStack stack = NewConditionStack();
+  directives.Stack = NewConditionStack();
   std::string scratch;
   std::string_view line;
   for (;;) {
-    PassPlainLines(module.fileNumber, output.fileNumber, stack, lines);
-    if (!ReadLine(module.fileNumber, line)) break;
+    PassPlainLines(files.Files, module.fileNumber, output.fileNumber, modes, directives.Stack,
+                   lines);
+    if (!ReadLine(files.Files, module.fileNumber, line)) break;
     ++lines.read;
-    LineVerdict verdict = NoDirectives ? LineVerdict::Kept : ExamineLine(line, stack);
-    if (verdict == LineVerdict::Stop) return false;
-    std::string_view text = ShapeLine(line, verdict, scratch);
-    if (!text.empty()) Produce(text, output.fileNumber, lines);
+    LineVerdict verdict = modes.NoDirectives ? LineVerdict::Kept : ExamineLine(line, directives);
+    if (verdict == LineVerdict::Stop) {
+      message = directives.StopReason;
+      return false;
+    }
+    std::string_view text = ShapeLine(line, verdict, modes, scratch);
+    if (!text.empty()) Produce(files.Files, text, output.fileNumber, lines);
   }
-  CloseFile(module);
+  CloseFile(files, module);
   return true;
 }
 
@@ -95,13 +99,14 @@ std::string_view StripComment(std::string_view line) {
   return line.substr(0, end);
 }
 
-std::string_view ShapeLine(std::string_view line, LineVerdict verdict, std::string& scratch) {
+std::string_view ShapeLine(std::string_view line, LineVerdict verdict, const LineModes& modes,
+                           std::string& scratch) {
   if (verdict == LineVerdict::Excluded) {
-    if (!CommentMode) return {};
+    if (!modes.CommentMode) return {};
     scratch.assign(1, ';');
     scratch.append(line);
     return scratch;
   }
-  if (SmallMode && line.find(';') != std::string_view::npos) return StripComment(line);
+  if (modes.SmallMode && line.find(';') != std::string_view::npos) return StripComment(line);
   return line;
 }

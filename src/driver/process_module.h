@@ -6,8 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "directives/condition_stack.h"
 #include "directives/line_verdict.h"
 #include "fileio/file_access.h"
+
+// The options that decide what becomes of a line.
+struct LineModes {
+  bool NoDirectives = false;  // -n: every line is Kept, none is examined
+  bool CommentMode = false;   // -c: an Excluded line is written as ";" + line
+  bool SmallMode = false;     // -s: a Kept line loses its comment
+};
 
 // How ProcessModule treats one module's lines, and what it counts of them.
 struct ModuleLines {
@@ -19,17 +27,21 @@ struct ModuleLines {
   std::uint64_t tracedFrom = 0;  // the read line that gave written line traced; 0: not yet
 };
 
-// Copies one module into the open output; false, with the reason recorded,
-// when the module cannot be opened or the directives stop the run. The
-// counts of lines cover runs of plain lines only when lines.countRuns is set.
-bool ProcessModule(const std::string& moduleName, const OpenedFile& output, ModuleLines& lines);
+// Copies one module into the open output with a fresh condition stack;
+// false, with the message, when the module cannot be opened or the
+// directives stop the run. The counts of lines cover runs of plain lines only
+// when lines.countRuns is set.
+bool ProcessModule(const std::string& moduleName, const OpenedFile& output,
+                   const LineModes& modes, FileAccess& files, DirectiveState& directives,
+                   ModuleLines& lines, std::string& message);
 
 // The line without its comment: cut at the first ";" outside double quotes,
 // trailing blanks removed.
 std::string_view StripComment(std::string_view line);
 
-// The output text for a line by its verdict and the mode flags (empty: write
+// The output text for a line by its verdict and the modes (empty: write
 // nothing); scratch holds a commented-out line.
-std::string_view ShapeLine(std::string_view line, LineVerdict verdict, std::string& scratch);
+std::string_view ShapeLine(std::string_view line, LineVerdict verdict, const LineModes& modes,
+                           std::string& scratch);
 
 #endif  // BRINDLE_DRIVER_PROCESS_MODULE_H_

@@ -2,13 +2,6 @@
 // a temporary that stands in for a quoted or long name.
 #include "fileio/file_access.h"
 
-#include <string_view>
-
-#include "driver/errors.h"
-#include "platform/platform.h"
-
-std::int32_t TempCounter = 0;
-
 namespace {
 
 constexpr std::int32_t TempNameCount = 100000000;
@@ -18,33 +11,51 @@ std::string TempNameFor(std::int32_t counter) {
   return std::string(8 - std::min<std::size_t>(8, digits.size()), '0') + digits + ".TMP";
 }
 
+// The name typed for the output, or the requested one when none was typed.
+const std::string& TypedOrRequested(const OpenedFile& file) {
+  return file.typedName.empty() ? file.requestedName : file.typedName;
+}
+
+void OpenForWriting(FileAccess& files, OpenedFile& file) {
+  if (file.viaTemp) {
+    // The temporary is written from empty, so the old output is not copied in.
+    for (;;) {
+      file.actualName = MakeTempName(files, "", 0, 0);
+      Creation made = CreateForWriting(files.Files, file.fileNumber, file.actualName);
+      if (made == Creation::Made) return;
+      if (made == Creation::DirectoryRefuses) break;
+    }
+    file.viaTemp = false;
+  }
+  file.actualName = file.requestedName;
+  OpenOutputForWriting(files.Files, files.Listings, file.fileNumber, file.requestedName,
+                       TypedOrRequested(file));
+}
+
 }  // namespace
 
-std::string MakeTempName(const std::string& sourceName, int seeded, std::int32_t seed) {
+std::string MakeTempName(FileAccess& files, const std::string& sourceName, int seeded,
+                         std::int32_t seed) {
   if (seeded != 0) {
-    TempCounter = seed;
-    return TempNameFor(TempCounter);
+    files.TempCounter = seed;
+    return TempNameFor(files.TempCounter);
   }
   // A name that is already there, in any letter case, is never used; a name
   // another run takes between our look and our create is skipped as well.
   for (;;) {
-    TempCounter = (TempCounter + 1) % TempNameCount;
-    std::string name = TempNameFor(TempCounter);
-    if (CurrentDirectoryHas(name)) continue;
-    if (sourceName.empty() || ShellCopyIfExists(sourceName, name)) return name;
+    files.TempCounter = (files.TempCounter + 1) % TempNameCount;
+    std::string name = TempNameFor(files.TempCounter);
+    if (CurrentDirectoryHas(files.Listings, name)) continue;
+    if (sourceName.empty()) return name;
+    Creation made = ShellCopyIfExists(files.Listings, sourceName, name);
+    if (made == Creation::Made) return name;
+    if (made == Creation::DirectoryRefuses) return "";
   }
 }
 
-bool FileExists(const std::string& name) {
-  int number = LowestFreeFileNumber();
-  std::string temp = MakeTempName("", 0, 0);
-  while (!ShellEchoIfExists(name, temp)) temp = MakeTempName("", 0, 0);
-  OpenForReading(number, temp);
-  std::string_view line;
-  bool exists = ReadLine(number, line) && line.find("exist") != std::string_view::npos;
-  CloseFileNumber(number);
-  DeleteFile(temp);
-  return exists;
+bool FileExists(FileAccess& files, const std::string& name) {
+  MakeTempName(files, "", 0, 0);
+  return ShellIfExists(files.Listings, name);
 }
 
 bool NeedsShortName(const std::string& name) {
@@ -58,34 +69,31 @@ bool NeedsShortName(const std::string& name) {
   return false;
 }
 
-bool OpenFile(OpenedFile& file) {
-  file.fileNumber = LowestFreeFileNumber();
+bool OpenFile(FileAccess& files, OpenedFile& file, std::string& message) {
+  file.fileNumber = LowestFreeFileNumber(files.Files);
   file.viaTemp = NeedsShortName(file.requestedName);
-  if (file.mode == 0) {
-    file.actualName = file.viaTemp ? MakeTempName(file.requestedName, 0, 0) : file.requestedName;
-    if (!FileExists(file.actualName)) {
-      SetError(file.requestedName + " does not exist.");
-      return false;
-    }
-    OpenForReading(file.fileNumber, file.actualName);
-  } else if (file.viaTemp) {
-    // The temporary is written from empty, so the old output is not copied in.
-    do {
-      file.actualName = MakeTempName("", 0, 0);
-    } while (!CreateForWriting(file.fileNumber, file.actualName));
-  } else {
-    file.actualName = file.requestedName;
-    OpenOutputForWriting(file.fileNumber, file.requestedName,
-                         file.typedName.empty() ? file.requestedName : file.typedName);
+  if (file.mode != 0) {
+    OpenForWriting(files, file);
+    return true;
   }
+  file.actualName = file.requestedName;
+  if (file.viaTemp) {
+    std::string temp = MakeTempName(files, file.requestedName, 0, 0);
+    file.viaTemp = !temp.empty();
+    if (file.viaTemp) file.actualName = temp;
+  }
+  if (!FileExists(files, file.actualName)) {
+    message = file.requestedName + " does not exist.";
+    return false;
+  }
+  OpenForReading(files.Files, files.Listings, file.fileNumber, file.actualName);
   return true;
 }
 
-void CloseFile(OpenedFile& file) {
-  CloseFileNumber(file.fileNumber);
+void CloseFile(FileAccess& files, OpenedFile& file) {
+  CloseFileNumber(files.Files, file.fileNumber);
   if (file.mode == 1 && file.viaTemp) {
-    ShellCopy(file.actualName, file.requestedName,
-              file.typedName.empty() ? file.requestedName : file.typedName);
+    ShellCopy(files.Listings, file.actualName, file.requestedName, TypedOrRequested(file));
   }
   if (file.viaTemp) DeleteFile(file.actualName);
 }

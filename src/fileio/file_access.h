@@ -6,7 +6,14 @@
 #include <cstdint>
 #include <string>
 
-extern std::int32_t TempCounter;  // seeded from the clock, then one step per temporary
+#include "platform/platform.h"
+
+// Everything a run needs to reach files, owned by the run.
+struct FileAccess {
+  std::int32_t TempCounter = 0;  // seeded from the clock, then one step per temporary name
+  FileTable Files;               // the open file numbers
+  DirectoryListings Listings;    // directories looked into, for case-insensitive names
+};
 
 // The record of one opened file, from OpenFile to CloseFile.
 struct OpenedFile {
@@ -20,22 +27,28 @@ struct OpenedFile {
 
 // The next temporary name (8 digits + ".TMP") in the current directory, never
 // one that is there already; seeded != 0 only sets TempCounter to seed. With
-// a source name, the source is copied into the temporary when it exists.
-std::string MakeTempName(const std::string& sourceName, int seeded, std::int32_t seed);
+// a source name, the source is copied into the temporary when it exists; the
+// empty text, with the counter advanced all the same, when the current
+// directory takes no new file.
+std::string MakeTempName(FileAccess& files, const std::string& sourceName, int seeded,
+                         std::int32_t seed);
 
-// True when a file of that name exists; asked through a temporary file.
-bool FileExists(const std::string& name);
+// True when a file of that name exists; asked of the file system, with a
+// temporary name taken from the counter but no file written.
+bool FileExists(FileAccess& files, const std::string& name);
 
 // True for a name that must be reached through a temporary: quoted, or
 // holding nine or more characters in a row without ".", ":", "\" or "/".
 bool NeedsShortName(const std::string& name);
 
 // Opens file.requestedName in file.mode; false, with "<name> does not exist."
-// recorded and nothing open, when a file to read is missing.
-bool OpenFile(OpenedFile& file);
+// as message and nothing open, when a file to read is missing. Where the
+// current directory takes no temporary, a quoted or long name is opened
+// directly.
+bool OpenFile(FileAccess& files, OpenedFile& file, std::string& message);
 
 // Closes the file; a temporary output is first copied to its requested name,
 // and every temporary is then deleted.
-void CloseFile(OpenedFile& file);
+void CloseFile(FileAccess& files, OpenedFile& file);
 
 #endif  // BRINDLE_FILEIO_FILE_ACCESS_H_

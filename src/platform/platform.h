@@ -1,20 +1,38 @@
 // The stand-ins for the DOS facilities Brindle was built on: the command
 // interpreter, DOS file numbers, the unsplit command tail, the clock and the
-// console. Names reach the file system as data, never through a shell.
+// console. Names reach the file system as data, never through a shell. The
+// state they keep for a run (directory listings, open file numbers) lives in
+// values the caller owns; a refusal of the file system is thrown as Refusal.
 #ifndef BRINDLE_PLATFORM_PLATFORM_H_
 #define BRINDLE_PLATFORM_PLATFORM_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+// A condition the program does not test for: a file the system refuses to
+// open, create, read, write, close or delete. The run ends with reason.
+struct Refusal {
+  std::string reason;
+};
 
 // --- Names -------------------------------------------------------------------
 // A DOS-style name: double quotes removed, "\" and "/" separate components,
 // each component found case-insensitively (an exact match wins, otherwise the
 // first case-insensitive match in byte order). Components that match nothing
 // keep their spelling, so the result can name a file still to be created.
-std::string ResolveName(const std::string& name);
+
+// Each directory looked into, listed at most once per run: lower-cased entry
+// name -> the first entry name of that spelling in byte order.
+struct DirectoryListings {
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> ByDirectory;
+};
+
+// The name found case-insensitively, as described above.
+std::string ResolveName(DirectoryListings& listings, const std::string& name);
 
 // The name as a path, letter case kept: double quotes removed, "\" as "/".
 std::string PlainPath(const std::string& name);
@@ -22,20 +40,21 @@ std::string PlainPath(const std::string& name);
 // The file a DOS-style name stands for, as make should name it: found as
 // opening it finds it, links, "." and ".." resolved, in the letter case on
 // disk, and relative to the current directory when the file is under it.
-std::string DiskPath(const std::string& name);
+std::string DiskPath(DirectoryListings& listings, const std::string& name);
 
 // True when name resolves to an existing regular file (links followed).
-bool IsRegularFile(const std::string& name);
+bool IsRegularFile(DirectoryListings& listings, const std::string& name);
 
 // Some entry of the current directory equals name, letter case ignored. The
 // spelling given and its lower-case twin are looked up afresh each time,
-// other spellings in the directory's listing (made once per run).
-bool CurrentDirectoryHas(const std::string& name);
+// other spellings in the directory's listing.
+bool CurrentDirectoryHas(DirectoryListings& listings, const std::string& name);
 
 // Where the output goes: the typed spelling when that file exists, else the
 // requested name resolved case-insensitively when that exists, else the typed
 // spelling with its directories resolved.
-std::string ResolveOutputName(const std::string& requestedName, const std::string& typedName);
+std::string ResolveOutputName(DirectoryListings& listings, const std::string& requestedName,
+                              const std::string& typedName);
 
 // The identity of an existing file, however named: letter case, "./", links.
 struct FileId {
@@ -51,45 +70,67 @@ bool IdentifyPath(const std::string& path, FileId& id);
 
 // The same for the file a DOS-style name stands for, found as ResolveName
 // finds it.
-bool IdentifyName(const std::string& name, FileId& id);
+bool IdentifyName(DirectoryListings& listings, const std::string& name, FileId& id);
 
-// Forgets the cached directory listings (a new run, or the directory changed).
-void ForgetDirectories();
+// Forgets the listings made so far (the directory has changed since).
+void ForgetDirectories(DirectoryListings& listings);
 
 // --- Command interpreter: its three command forms, carried out in-process ----
-// "if exist N echo exist >T": T, a fresh temporary, is created holding the
-// line "exist" when N exists and empty otherwise. False, with nothing
-// created, when a file named T is already there.
-bool ShellEchoIfExists(const std::string& name, const std::string& target);
+// How an attempt to make a fresh temporary in the current directory ended.
+enum class Creation {
+  Made,               // the file was created (or, for a copy, there was nothing to copy)
+  NameTaken,          // a file of that name is already there; nothing was created
+  DirectoryRefuses,   // the directory takes no new file (no write permission, read-only)
+};
+
+// "if exist N echo exist >T" answers straight from the file system whether N
+// is an existing regular file; no file T is written.
+bool ShellIfExists(DirectoryListings& listings, const std::string& name);
 
 // "if exist S copy S T >nul": when S exists, T, a fresh temporary, becomes a
-// copy of it; otherwise nothing is created. False when a file named T is
-// already there.
-bool ShellCopyIfExists(const std::string& source, const std::string& target);
+// copy of it; otherwise nothing is created.
+Creation ShellCopyIfExists(DirectoryListings& listings, const std::string& source,
+                           const std::string& target);
 
 // "copy T R >nul": the output R (found as ResolveOutputName finds it) becomes
-// a byte copy of the temporary T. A refusal is a fatal stop naming both files.
-void ShellCopy(const std::string& source, const std::string& requestedTarget,
-               const std::string& typedTarget);
+// a byte copy of the temporary T. A refusal names both files.
+void ShellCopy(DirectoryListings& listings, const std::string& source,
+               const std::string& requestedTarget, const std::string& typedTarget);
 
 // --- DOS file numbers --------------------------------------------------------
+struct FileSlot;  // one number's descriptor and buffer (file_slot.h)
+
+// The open file numbers of a run; slot k stands for number k + 1. Slots live
+// apart, so a line handed out stays valid while other numbers are opened.
+// Files still open when the table goes are closed as they stand.
+struct FileTable {
+  FileTable();
+  ~FileTable();
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+  std::vector<std::unique_ptr<FileSlot>> Slots;
+  bool WideScan;  // runs of plain lines found 32 bytes at a time (AVX2) rather than 16
+};
+
 // The lowest file number not in use (numbers start at 1).
-int LowestFreeFileNumber();
+int LowestFreeFileNumber(const FileTable& files);
 
-// Opens a resolved name for reading lines as number; a refusal is a fatal stop.
-void OpenForReading(int number, const std::string& name);
+// Opens a name (found as ResolveName finds it) for reading lines as number.
+void OpenForReading(FileTable& files, DirectoryListings& listings, int number,
+                    const std::string& name);
 
-// Creates a temporary for writing as number; false when the name is taken.
-bool CreateForWriting(int number, const std::string& name);
+// Creates a fresh temporary in the current directory for writing as number.
+Creation CreateForWriting(FileTable& files, int number, const std::string& name);
 
-// Opens the output for writing as number, created or emptied.
-void OpenOutputForWriting(int number, const std::string& requestedName,
-                          const std::string& typedName);
+// Opens the output (found as ResolveOutputName finds it) for writing as
+// number, created or emptied.
+void OpenOutputForWriting(FileTable& files, DirectoryListings& listings, int number,
+                          const std::string& requestedName, const std::string& typedName);
 
 // Reads the next line into line (valid until the next call on number); false
 // at the end. CR LF, CR and LF end a line, NUL bytes are dropped, Ctrl-Z ends
 // the file.
-bool ReadLine(int number, std::string_view& line);
+bool ReadLine(FileTable& files, int number, std::string_view& line);
 
 // What else ends a run of plain lines: nothing, any ";", or a ";#".
 enum class LineMark { None, Semicolon, Directive };
@@ -101,24 +142,26 @@ enum class LineMark { None, Semicolon, Directive };
 // line means nothing but a line number may ask. The run keeps its line ends
 // and is valid until the next read from number; it is empty when the next
 // line is not plain or the buffer holds no whole one, and then ReadLine takes over.
-std::string_view ReadPlainLines(int number, LineMark mark, std::size_t& emptyLines);
+std::string_view ReadPlainLines(FileTable& files, int number, LineMark mark,
+                                std::size_t& emptyLines);
 
 // The number of line feeds in text, so of lines in a run of plain lines.
 std::size_t CountLineFeeds(std::string_view text);
 
 // Writes text followed by CR LF.
-void WriteLine(int number, std::string_view text);
+void WriteLine(FileTable& files, int number, std::string_view text);
 
 // Writes lines that carry their own CR LF line ends.
-void WriteLines(int number, std::string_view lines);
+void WriteLines(FileTable& files, int number, std::string_view lines);
 
-// Writes out what is buffered and closes number; a refusal is a fatal stop.
-void CloseFileNumber(int number);
+// Writes out what is buffered and closes number.
+void CloseFileNumber(FileTable& files, int number);
 
-// Closes every open number as it stands, after a failed run.
-void CloseAllFiles();
+// Closes every open number as it stands, after a failed run; refusals are
+// not reported then.
+void CloseAllFiles(FileTable& files);
 
-// Deletes a file this run created; a refusal is a fatal stop.
+// Deletes a file this run created.
 void DeleteFile(const std::string& name);
 
 // --- Command line, clock, console --------------------------------------------

@@ -1,0 +1,53 @@
+// Reading the options of a run from the command line's tokens.
+#include "cmdline/options.h"
+
+namespace {
+
+bool FlagGiven(const CommandLine& commandLine, const std::string& shortKey,
+               const std::string& longKey) {
+  return OptionGiven(commandLine, shortKey) || OptionGiven(commandLine, longKey);
+}
+
+FileOption ReadFileOption(const CommandLine& commandLine, const std::string& key) {
+  FileOption option;
+  GetOption(commandLine, key, option.Name, option.Given);
+  GetTypedOption(commandLine, key, option.TypedName, option.Given);
+  return option;
+}
+
+// -w: one line number, counted from 1; 0 for anything else, a second -w
+// included. A number too large for any output is kept at the largest value,
+// which no output reaches.
+std::uint64_t LineNumberOf(const std::string& digits) {
+  const std::uint64_t largest = ~std::uint64_t{0};
+  std::uint64_t number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+    number = number > (largest - digit) / 10 ? largest : number * 10 + digit;
+  }
+  return number;
+}
+
+}  // namespace
+
+Options ReadOptions(const CommandLine& commandLine) {
+  Options options;
+  options.HelpWanted = OptionGiven(commandLine, "-HELP");
+  options.VersionWanted = OptionGiven(commandLine, "-VERSION");
+  options.QuietMode = FlagGiven(commandLine, "Q", "-QUIET");
+  options.NoDirectives = FlagGiven(commandLine, "N", "-NODIR");
+  options.CommentMode = FlagGiven(commandLine, "C", "-COMMENT");
+  options.SmallMode = FlagGiven(commandLine, "S", "-SMALL");
+  options.VerboseMode = OptionGiven(commandLine, "V");
+  options.Output = ReadFileOption(commandLine, "O");
+  options.Dependency = ReadFileOption(commandLine, "M");
+  std::string digits;
+  GetOption(commandLine, "W", digits, options.TraceGiven);
+  options.TracedLine = LineNumberOf(digits);
+  bool found = false;
+  GetOption(commandLine, "D", options.Symbols, found);
+  GetOption(commandLine, "", options.Names, options.NamesGiven);
+  GetOption(commandLine, "L", options.ListNames, options.ListsGiven);
+  return options;
+}

@@ -1,0 +1,61 @@
+// Inside the platform layer: what a file number holds, shared by the table
+// of numbers, the line reader and the line writer.
+#ifndef BRINDLE_PLATFORM_FILE_SLOT_H_
+#define BRINDLE_PLATFORM_FILE_SLOT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/line_scan.h"
+#include "platform/platform.h"
+
+constexpr std::size_t BufferSize = 256 * 1024;
+
+// One file number's descriptor and buffer. The buffer is kept for the whole
+// run, so opening the next module costs no allocation.
+struct FileSlot {
+  int fd = -1;
+  std::string name;  // for messages
+  bool writing = false;
+  std::unique_ptr<char[]> buffer;
+  std::size_t pos = 0;         // reading: next byte; writing: bytes held
+  std::size_t end = 0;         // reading: bytes held
+  bool atEnd = false;          // reading: end of file or Ctrl-Z met
+  bool skipLineFeed = false;   // reading: the last line ended at a CR
+  std::string carry;           // reading: a line that spans reads or held NUL bytes
+  BlockFaults lastBlock;       // reading: the block looked at last, kept for the next run
+  std::uint64_t offset = 0;    // reading: where the next read starts
+  std::uint64_t sizeLeft = 0;  // reading: bytes the file held at its open, less those read
+  bool drained = false;        // reading: a short read met the end of the file
+};
+
+// The slot of an open number.
+FileSlot& SlotOf(FileTable& files, int number);
+
+// Writes out what the slot's buffer holds.
+void Flush(FileSlot& slot);
+
+// Writes every byte; false, with errno set, when the system refuses.
+bool WriteAll(int fd, const char* data, std::size_t size);
+
+// Ends the run for a refusal: what was tried on which file, and errno's reason.
+[[noreturn]] void Refused(const std::string& what, const std::string& name);
+
+// Creates name in the current directory only if no file of that name
+// exists; -1, with what stood in the way, when one does or the directory
+// takes no new file. Any other refusal ends the run.
+int CreateFresh(const std::string& name, Creation& result);
+
+// Opens path with flags without blocking on a FIFO; -1 with errno set when
+// refused. A descriptor for writing then blocks as usual. One for reading stays
+// non-blocking: that changes nothing for a regular file, and a read from
+// anything else fails at once instead of hanging.
+int OpenWithoutBlocking(const std::string& path, int flags);
+
+// Opens a DOS-style name (found as ResolveName finds it) with flags, without
+// blocking as OpenWithoutBlocking does.
+int OpenName(DirectoryListings& listings, const std::string& name, int flags);
+
+#endif  // BRINDLE_PLATFORM_FILE_SLOT_H_

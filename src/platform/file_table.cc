@@ -1,0 +1,116 @@
+// DOS file numbers on Linux descriptors: the lowest free number, opening
+// for reading and writing, closing, deleting.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/file_slot.h"
+#include "platform/platform.h"
+
+namespace {
+
+FileSlot& Claim(FileTable& files, int number, int fd, const std::string& name, bool writing) {
+  while (files.Slots.size() < static_cast<std::size_t>(number))
+    files.Slots.push_back(std::make_unique<FileSlot>());
+  FileSlot& slot = SlotOf(files, number);
+  if (!slot.buffer) slot.buffer.reset(new char[BufferSize]);
+  slot.fd = fd;
+  slot.name = name;
+  slot.writing = writing;
+  slot.pos = slot.end = 0;
+  slot.atEnd = slot.skipLineFeed = false;
+  slot.carry.clear();
+  slot.lastBlock.block = BlockFaults::None;
+  slot.offset = slot.sizeLeft = 0;
+  slot.drained = false;
+  return slot;
+}
+
+}  // namespace
+
+FileTable::FileTable() : WideScan(WideScanAvailable()) {}
+
+FileTable::~FileTable() { CloseAllFiles(*this); }
+
+FileSlot& SlotOf(FileTable& files, int number) {
+  return *files.Slots.at(static_cast<std::size_t>(number - 1));
+}
+
+void Refused(const std::string& what, const std::string& name) {
+  throw Refusal{"Cannot " + what + " " + name + ": " + std::strerror(errno) + "."};
+}
+
+int LowestFreeFileNumber(const FileTable& files) {
+  for (std::size_t k = 0; k < files.Slots.size(); ++k) {
+    if (files.Slots[k]->fd < 0) return static_cast<int>(k + 1);
+  }
+  return static_cast<int>(files.Slots.size() + 1);
+}
+
+void OpenForReading(FileTable& files, DirectoryListings& listings, int number,
+                    const std::string& name) {
+  int fd = OpenName(listings, name, O_RDONLY);
+  if (fd < 0) Refused("open", name);
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    Refused("open", name);
+  }
+  Claim(files, number, fd, name, false).sizeLeft = static_cast<std::uint64_t>(info.st_size);
+}
+
+// The directory, not the file, may say no: no write permission, a read-only
+// file system.
+int CreateFresh(const std::string& name, Creation& result) {
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  result = Creation::Made;
+  if (fd >= 0) return fd;
+  if (errno == EEXIST) {
+    result = Creation::NameTaken;
+  } else if (errno == EACCES || errno == EROFS || errno == EPERM) {
+    result = Creation::DirectoryRefuses;
+  } else {
+    Refused("create", name);
+  }
+  return -1;
+}
+
+Creation CreateForWriting(FileTable& files, int number, const std::string& name) {
+  Creation result;
+  int fd = CreateFresh(name, result);
+  if (fd >= 0) Claim(files, number, fd, name, true);
+  return result;
+}
+
+void OpenOutputForWriting(FileTable& files, DirectoryListings& listings, int number,
+                          const std::string& requestedName, const std::string& typedName) {
+  int fd = OpenWithoutBlocking(ResolveOutputName(listings, requestedName, typedName),
+                               O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd < 0) Refused("create", typedName);
+  Claim(files, number, fd, typedName, true);
+}
+
+void CloseFileNumber(FileTable& files, int number) {
+  FileSlot& slot = SlotOf(files, number);
+  if (slot.writing) Flush(slot);
+  int fd = slot.fd;
+  slot.fd = -1;
+  if (close(fd) != 0) Refused("close", slot.name);
+}
+
+void CloseAllFiles(FileTable& files) {
+  for (auto& slot : files.Slots) {
+    if (slot->fd < 0) continue;
+    if (slot->writing) WriteAll(slot->fd, slot->buffer.get(), slot->pos);
+    close(slot->fd);
+    slot->fd = -1;
+  }
+}
+
+void DeleteFile(const std::string& name) {
+  if (unlink(name.c_str()) != 0) Refused("delete", name);
+}

@@ -1,0 +1,115 @@
+// The line reader: whole lines by the line rules, and whole runs of plain
+// lines at once, from a file number's buffer.
+#include <errno.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/file_slot.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Loads more bytes; false at the end of the file. A read that comes back short
+// once the size the file had at its open is all read has met the end, so the
+// read that would only say so is saved.
+bool Fill(FileSlot& slot) {
+  for (;;) {
+    if (slot.drained) return false;
+    ssize_t got = pread(slot.fd, slot.buffer.get(), BufferSize, static_cast<off_t>(slot.offset));
+    if (got >= 0) {
+      std::size_t size = static_cast<std::size_t>(got);
+      slot.offset += size;
+      slot.lastBlock.block = BlockFaults::None;
+      slot.pos = 0;
+      slot.end = size;
+      slot.drained = size < BufferSize && size >= slot.sizeLeft;
+      slot.sizeLeft -= std::min<std::uint64_t>(slot.sizeLeft, size);
+      return got > 0;
+    }
+    if (errno != EINTR) Refused("read", slot.name);
+  }
+}
+
+// Skips the NULs and the line feed of a CR LF before a line; false when the
+// file has no further line.
+bool FindLineStart(FileSlot& slot) {
+  for (;;) {
+    if (slot.pos == slot.end && !Fill(slot)) return false;
+    char c = slot.buffer[slot.pos];
+    if (c == '\0') {
+      ++slot.pos;
+    } else if (c == '\n' && slot.skipLineFeed) {
+      ++slot.pos;
+      slot.skipLineFeed = false;
+    } else {
+      slot.skipLineFeed = false;
+      if (c == CtrlZ) return false;
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+bool ReadLine(FileTable& files, int number, std::string_view& line) {
+  FileSlot& slot = SlotOf(files, number);
+  if (slot.atEnd || !FindLineStart(slot)) {
+    slot.atEnd = true;
+    return false;
+  }
+  slot.carry.clear();
+  bool carried = false;
+  for (;;) {
+    const char* data = slot.buffer.get();
+    std::size_t stop =
+        static_cast<std::size_t>(FindSpecial(data + slot.pos, data + slot.end) - data);
+    std::string_view piece(data + slot.pos, stop - slot.pos);
+    if (stop == slot.end) {
+      slot.carry.append(piece);
+      carried = true;
+      if (!Fill(slot)) {
+        slot.atEnd = true;
+        break;
+      }
+      continue;
+    }
+    char c = data[stop];
+    slot.pos = stop + 1;
+    if (c == '\0') {
+      slot.carry.append(piece);
+      carried = true;
+      continue;
+    }
+    if (c == CtrlZ) slot.atEnd = true;
+    if (c == '\r') slot.skipLineFeed = true;
+    if (!carried) {
+      line = piece;
+      return true;
+    }
+    slot.carry.append(piece);
+    break;
+  }
+  line = slot.carry;
+  return true;
+}
+
+std::string_view ReadPlainLines(FileTable& files, int number, LineMark mark,
+                                std::size_t& emptyLines) {
+  emptyLines = 0;
+  FileSlot& slot = SlotOf(files, number);
+  if (slot.atEnd) return {};
+  const char* data = slot.buffer.get();
+  if (slot.skipLineFeed) {
+    // The line feed of the CR that ended the last line; NULs in front of it
+    // are ReadLine's business.
+    if (slot.pos == slot.end || data[slot.pos] == '\0') return {};
+    if (data[slot.pos] == '\n') ++slot.pos;
+    slot.skipLineFeed = false;
+  }
+  std::size_t start = slot.pos;
+  while (slot.end - start >= 2 && data[start] == '\r' && data[start + 1] == '\n') start += 2;
+  emptyLines = (start - slot.pos) / 2;
+  slot.pos = FindPlainRunEnd(data, start, slot.end, mark, files.WideScan, slot.lastBlock);
+  return {data + start, slot.pos - start};
+}

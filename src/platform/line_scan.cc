@@ -1,0 +1,242 @@
+// The byte scans of the line reader: the next byte that ends a line, and
+// the end of a run of plain lines judged 64 bytes at a time with bit masks.
+#include "platform/line_scan.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define BRINDLE_WIDE_SCAN 1
+#endif
+
+namespace {
+
+// The bytes that end or interrupt a line.
+bool IsSpecial(char c) { return c == '\r' || c == '\n' || c == '\0' || c == CtrlZ; }
+
+#if defined(__SSE2__)
+// The first byte at or after p that ends or interrupts a line; end when none
+// does. Sixteen bytes are tested at a time.
+const char* FindSpecialIn(const char* p, const char* end) {
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128(), ctrlZ = _mm_set1_epi8(CtrlZ);
+  for (; end - p >= 16; p += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, ctrlZ)));
+    if (int mask = _mm_movemask_epi8(hits)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+  while (p < end && !IsSpecial(*p)) ++p;
+  return p;
+}
+#else
+const char* FindSpecialIn(const char* p, const char* end) {
+  while (p < end && !IsSpecial(*p)) ++p;
+  return p;
+}
+#endif
+
+// Where CR, LF and the rare bytes stand in one block of 64: bit k is byte k.
+// The rare bytes end a run whatever surrounds them: NUL, Ctrl-Z and the mark
+// (for ";#", its ";", so the byte after the block must be readable).
+struct ByteMasks {
+  std::uint64_t cr = 0, lf = 0, rare = 0;
+};
+
+// Sixteen bytes at a time (SSE2, which every x86-64 has), else byte by byte.
+template <LineMark Mark>
+ByteMasks NarrowMasks(const char* p) {
+  ByteMasks m;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128(), ctrlZ = _mm_set1_epi8(CtrlZ);
+  const __m128i semicolon = _mm_set1_epi8(';'), hash = _mm_set1_epi8('#');
+  auto bits = [](__m128i hits, int part) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
+           << (16 * part);
+  };
+  __m128i rareParts[4];
+  __m128i anyRare = _mm_setzero_si128();
+  for (int part = 0; part < 4; ++part) {
+    const char* at = p + 16 * part;
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    m.cr |= bits(_mm_cmpeq_epi8(bytes, cr), part);
+    m.lf |= bits(_mm_cmpeq_epi8(bytes, lf), part);
+    __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, ctrlZ));
+    if constexpr (Mark == LineMark::Semicolon)
+      found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, semicolon));
+    if constexpr (Mark == LineMark::Directive) {
+      __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+      found = _mm_or_si128(
+          found, _mm_and_si128(_mm_cmpeq_epi8(bytes, semicolon), _mm_cmpeq_epi8(next, hash)));
+    }
+    rareParts[part] = found;
+    anyRare = _mm_or_si128(anyRare, found);
+  }
+  if (_mm_movemask_epi8(anyRare)) {
+    for (int part = 0; part < 4; ++part) m.rare |= bits(rareParts[part], part);
+  }
+#else
+  for (int k = 0; k < 64; ++k) {
+    std::uint64_t bit = std::uint64_t{1} << k;
+    char c = p[k];
+    if (c == '\r') m.cr |= bit;
+    if (c == '\n') m.lf |= bit;
+    bool found = c == '\0' || c == CtrlZ;
+    if (Mark == LineMark::Semicolon) found = found || c == ';';
+    if (Mark == LineMark::Directive) found = found || (c == ';' && p[k + 1] == '#');
+    if (found) m.rare |= bit;
+  }
+#endif
+  return m;
+}
+
+#if defined(BRINDLE_WIDE_SCAN)
+// The same, thirty-two bytes at a time, on processors with AVX2.
+template <LineMark Mark>
+__attribute__((target("avx2"))) ByteMasks WideMasks(const char* p) {
+  ByteMasks m;
+  const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+  const __m256i nul = _mm256_setzero_si256(), ctrlZ = _mm256_set1_epi8(CtrlZ);
+  const __m256i semicolon = _mm256_set1_epi8(';'), hash = _mm256_set1_epi8('#');
+  auto bits = [](__m256i hits, int part) __attribute__((target("avx2"))) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hits)))
+           << (32 * part);
+  };
+  __m256i rareParts[2];
+  for (int part = 0; part < 2; ++part) {
+    const char* at = p + 32 * part;
+    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    m.cr |= bits(_mm256_cmpeq_epi8(bytes, cr), part);
+    m.lf |= bits(_mm256_cmpeq_epi8(bytes, lf), part);
+    __m256i found = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, nul), _mm256_cmpeq_epi8(bytes, ctrlZ));
+    if constexpr (Mark == LineMark::Semicolon)
+      found = _mm256_or_si256(found, _mm256_cmpeq_epi8(bytes, semicolon));
+    if constexpr (Mark == LineMark::Directive) {
+      __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+      found = _mm256_or_si256(found, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, semicolon),
+                                                      _mm256_cmpeq_epi8(next, hash)));
+    }
+    rareParts[part] = found;
+  }
+  if (!_mm256_testz_si256(_mm256_or_si256(rareParts[0], rareParts[1]),
+                          _mm256_or_si256(rareParts[0], rareParts[1]))) {
+    m.rare = bits(rareParts[0], 0) | bits(rareParts[1], 1);
+  }
+  return m;
+}
+
+#endif
+
+// Records the faults of the block at data[block] from its masks. Before the
+// buffer's start what came before is unknown: a line end or an empty line
+// there is a fault.
+void RecordFaults(const ByteMasks& m, const char* data, std::size_t block, LineMark mark,
+                  BlockFaults& out) {
+  const char* p = data + block;
+  std::uint64_t lineFeedAfter = p[64] == '\n';
+  std::uint64_t crBefore = block > 0 && p[-1] == '\r';
+  std::uint64_t lineStartBefore = block == 0 || p[-1] == '\n';
+  std::uint64_t faults = m.rare;
+  faults |= m.cr & ~((m.lf >> 1) | (lineFeedAfter << 63));    // a CR without its LF
+  faults |= m.lf & ~((m.cr << 1) | crBefore);                 // an LF without its CR
+  faults |= ((m.lf << 1) | lineStartBefore) & (m.cr | m.lf);  // an empty line
+  out.block = block;
+  out.mark = mark;
+  out.lineFeeds = m.lf;
+  out.faults = faults;
+}
+
+// The end of the run of plain lines that starts at pos, a line start (pos
+// itself when the first line is not plain). Blocks of 64 bytes are judged
+// whole, each with the byte after it, so the last few lines of the buffer are
+// always left to ReadLine. The block the run ends in is kept, since the next
+// run starts there too.
+// Always inlined, so that the wide masks are worked out inside the loop.
+template <LineMark Mark, ByteMasks (*Masks)(const char*)>
+__attribute__((always_inline)) inline std::size_t PlainRunEnd(const char* data, std::size_t pos,
+                                                              std::size_t end, BlockFaults& last) {
+  std::size_t runEnd = pos;
+  for (std::size_t block = pos & ~std::size_t{63}; end - block > 64; block += 64) {
+    if (last.block != block || last.mark != Mark)
+      RecordFaults(Masks(data + block), data, block, Mark, last);
+    // Faults in front of the run belong to lines already read.
+    std::uint64_t ahead = ~std::uint64_t{0} << (block < pos ? pos - block : 0);
+    std::uint64_t faults = last.faults & ahead;
+    std::uint64_t lineEnds = last.lineFeeds & ahead;
+    // The line ends in front of the first fault close whole plain lines.
+    if (faults) lineEnds &= (faults & (0 - faults)) - 1;
+    if (lineEnds) runEnd = block + 64 - static_cast<std::size_t>(__builtin_clzll(lineEnds));
+    if (faults) break;
+  }
+  return runEnd;
+}
+
+#if defined(BRINDLE_WIDE_SCAN)
+template <LineMark Mark>
+__attribute__((target("avx2"))) std::size_t WidePlainRunEnd(const char* data, std::size_t pos,
+                                                            std::size_t end, BlockFaults& last) {
+  return PlainRunEnd<Mark, WideMasks<Mark>>(data, pos, end, last);
+}
+#endif
+
+template <LineMark Mark>
+std::size_t PlainRunEndOf(const char* data, std::size_t pos, std::size_t end, bool wide,
+                          BlockFaults& last) {
+#if defined(BRINDLE_WIDE_SCAN)
+  if (wide) return WidePlainRunEnd<Mark>(data, pos, end, last);
+#else
+  (void)wide;
+#endif
+  return PlainRunEnd<Mark, NarrowMasks<Mark>>(data, pos, end, last);
+}
+
+}  // namespace
+
+bool WideScanAvailable() {
+#if defined(BRINDLE_WIDE_SCAN)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+const char* FindSpecial(const char* p, const char* end) { return FindSpecialIn(p, end); }
+
+std::size_t FindPlainRunEnd(const char* data, std::size_t pos, std::size_t end, LineMark mark,
+                            bool wide, BlockFaults& last) {
+  switch (mark) {
+    case LineMark::None:
+      return PlainRunEndOf<LineMark::None>(data, pos, end, wide, last);
+    case LineMark::Semicolon:
+      return PlainRunEndOf<LineMark::Semicolon>(data, pos, end, wide, last);
+    case LineMark::Directive:
+      break;
+  }
+  return PlainRunEndOf<LineMark::Directive>(data, pos, end, wide, last);
+}
+
+// Sixteen bytes a step: each step's matches are counted in sixteen byte-wide
+// counters, added up before they can overflow.
+std::size_t CountLineFeeds(std::string_view text) {
+  std::size_t count = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+  while (end - p >= 16) {
+    __m128i counters = zero;
+    for (int steps = 0; steps < 255 && end - p >= 16; ++steps, p += 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(bytes, lf));
+    }
+    __m128i sums = _mm_sad_epu8(counters, zero);
+    count += static_cast<std::size_t>(_mm_extract_epi16(sums, 0) + _mm_extract_epi16(sums, 4));
+  }
+#endif
+  for (; p < end; ++p) count += *p == '\n';
+  return count;
+}

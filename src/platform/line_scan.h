@@ -1,0 +1,39 @@
+// Inside the platform layer: the byte scans of the line reader, sixteen or
+// thirty-two bytes at a time.
+#ifndef BRINDLE_PLATFORM_LINE_SCAN_H_
+#define BRINDLE_PLATFORM_LINE_SCAN_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+constexpr char CtrlZ = '\x1A';
+
+// What one block of 64 bytes of a read buffer holds for a run of plain lines:
+// bit k stands for byte k. A fault is a byte where the run must stop: a line
+// end other than CR LF, an empty line, NUL, Ctrl-Z or the mark.
+struct BlockFaults {
+  static constexpr std::size_t None = ~std::size_t{0};
+  std::size_t block = None;  // offset of the block in the buffer
+  LineMark mark = LineMark::None;
+  std::uint64_t lineFeeds = 0;
+  std::uint64_t faults = 0;
+};
+
+// True when the processor can find runs 32 bytes at a time (AVX2).
+bool WideScanAvailable();
+
+// The first byte at or after p that ends or interrupts a line (CR, LF, NUL,
+// Ctrl-Z); end when none does.
+const char* FindSpecial(const char* p, const char* end);
+
+// The end of the run of plain lines (see ReadPlainLines) that starts at pos,
+// a line start, in data[0, end); pos itself when the first line is not
+// plain. The bytes at end and after it must be readable up to 64 + 1 bytes
+// past the last whole block. last keeps the block the run ended in, since
+// the next run starts there too.
+std::size_t FindPlainRunEnd(const char* data, std::size_t pos, std::size_t end, LineMark mark,
+                            bool wide, BlockFaults& last);
+
+#endif  // BRINDLE_PLATFORM_LINE_SCAN_H_

@@ -41,7 +41,6 @@ void ScratchTest::SetUp() {
 }
 
 void ScratchTest::TearDown() {
-  ResetProgramState();
   ASSERT_EQ(chdir(previous_.c_str()), 0);
   RemoveTree(dir_);
 }

@@ -75,7 +75,7 @@ struct Directive {
 
 // The directive words in the order they are tried; the first equal word is
 // carried out, and a word equal to none of them does nothing.
-const Directive kDirectives[] = {
+constexpr Directive kDirectives[] = {
     {"ASSERT", Assert}, {"DEFINE", Define}, {"UNDEF", Undef}, {"IFDEF", Ifdef},
     {"IFNDEF", Ifndef}, {"ELSE", Else},     {"ENDIF", Endif},
 };

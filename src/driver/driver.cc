@@ -17,9 +17,9 @@
 
 namespace {
 
-const char* const Banner = "Brindle v1.4 -- Multiple Module Support for A68K : by Drommel";
+constexpr const char* Banner = "Brindle v1.4 -- Multiple Module Support for A68K : by Drommel";
 
-const char* const UsageText[] = {
+constexpr const char* UsageText[] = {
     "Usage:  brindle [options] -o<file> [-l]<file> [[-l]<file>...]",
     "  -o<file>       Specify the output file",
     "  [-l]<file>     Specify the input file(s)",

@@ -1,5 +1,5 @@
 // DOS file numbers on Linux descriptors: the lowest free number, opening
-// for reading and writing, closing, deleting.
+// for reading and writing, writing a buffer out, closing, deleting.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,6 +41,24 @@ FileSlot& SlotOf(FileTable& files, int number) {
 
 void Refused(const std::string& what, const std::string& name) {
   throw Refusal{"Cannot " + what + " " + name + ": " + std::strerror(errno) + "."};
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t done = write(fd, data, size);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += done;
+    size -= static_cast<std::size_t>(done);
+  }
+  return true;
+}
+
+void Flush(FileSlot& slot) {
+  if (!WriteAll(slot.fd, slot.buffer.get(), slot.pos)) Refused("write", slot.name);
+  slot.pos = 0;
 }
 
 int LowestFreeFileNumber(const FileTable& files) {

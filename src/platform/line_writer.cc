@@ -1,30 +1,9 @@
 // The line writer: lines gathered in a file number's buffer and written
 // out in large pieces; a piece larger than the buffer goes straight out.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "platform/file_slot.h"
 #include "platform/platform.h"
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t done = write(fd, data, size);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += done;
-    size -= static_cast<std::size_t>(done);
-  }
-  return true;
-}
-
-void Flush(FileSlot& slot) {
-  if (!WriteAll(slot.fd, slot.buffer.get(), slot.pos)) Refused("write", slot.name);
-  slot.pos = 0;
-}
 
 void WriteLine(FileTable& files, int number, std::string_view text) {
   FileSlot& slot = SlotOf(files, number);

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,25 +38,6 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// A fatal stop prints an empty line and one line naming the reason, on
-// standard error, also in quiet mode; the run ends with status 1 and without
-// "  Done.". Returns the reason.
-std::string ExpectFatalStop(const RunResult& run, bool quiet) {
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out.find("  Done."), std::string::npos) << run.out;
-  if (quiet) {
-    EXPECT_EQ(run.out, "");
-  }
-  if (run.err.size() < 5 || run.err.compare(0, 2, "\r\n") != 0 || !EndsWith(run.err, "\r\n")) {
-    ADD_FAILURE() << "not an empty line and a reason: " << run.err;
-    return "";
-  }
-  std::string reason = run.err.substr(2, run.err.size() - 4);
-  EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << "one line only: " << run.err;
-  return reason;
-}
-
-
 // The temporaries in the current directory.
 std::vector<std::string> Temporaries() {
   std::vector<std::string> names;
@@ -71,42 +51,6 @@ std::string TemporaryName(long counter, const char* extension) {
   char name[32];
   std::snprintf(name, sizeof name, "%08ld%s", counter, extension);
   return name;
-}
-
-// The counter value a run started now would be seeded with.
-long HundredthsSinceMidnightNow() {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local;
-  localtime_r(&now.tv_sec, &local);
-  return (local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec) * 100 +
-         now.tv_nsec / 10000000L;
-}
-
-// Root reads and writes whatever the modes say, so where they must hold the
-// binary runs as nobody instead.
-constexpr uid_t Nobody = 65534;
-
-void BecomeNobodyIfRoot() {
-  if (geteuid() != 0) return;
-  if (setgid(Nobody) != 0 || setuid(Nobody) != 0) _exit(126);
-}
-
-// True when path and every directory above it let others through.
-bool OthersCanReach(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    struct stat info;
-    if (stat(path.substr(0, slash).c_str(), &info) != 0 || !(info.st_mode & S_IXOTH)) return false;
-    if (slash == std::string::npos) return true;
-  }
-}
-
-// Lets nobody into directory (and make temporaries there) when we are root;
-// false when nobody could not reach it or the binary after all.
-bool LetNobodyIn(const std::string& directory) {
-  if (geteuid() != 0) return true;
-  return chmod(directory.c_str(), 0777) == 0 && OthersCanReach(directory) &&
-         OthersCanReach(BRINDLE_BINARY);
 }
 
 TEST_F(Faults, OutputThatCannotBeWrittenStopsTheRun) {
@@ -264,14 +208,6 @@ bool ForbidStartingPrograms() {
          prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-// The program's path when strace is installed; empty otherwise.
-std::string FindStrace() {
-  for (const char* path : {"/usr/bin/strace", "/bin/strace", "/usr/local/bin/strace"}) {
-    if (access(path, X_OK) == 0) return path;
-  }
-  return "";
-}
-
 // Two checks that need nothing installed and one that uses strace when it
 // is there: the run itself in a child process that the kernel kills as soon
 // as it starts anything, and the built binary under strace -f, which must
@@ -426,58 +362,6 @@ TEST_F(Faults, FailedCopyBackKeepsTheTemporary) {
     EXPECT_EQ(ListFiles("longoutputname.s"), std::vector<std::string>{});
     unlink(temporaries[0].c_str());
   }
-}
-
-// Every existence test needs a temporary in the current directory; where none
-// can be made the run stops before it opens the output, so an existing
-// output keeps what it held.
-TEST_F(Faults, NoTemporaryCanBeMadeStopsBeforeTheOutput) {
-  const std::string old = CrLf({"\tOLD"});
-  struct Case {
-    const char* what;
-    const char* output;
-  };
-  const Case kCases[] = {
-      {"a short output name", "out.s"},
-      {"a long output name", "longoutputname.s"},
-  };
-
-  // A current directory that has been removed: not even root can make a file
-  // in it. The files are named by absolute paths.
-  WriteFile("a.s", CrLf({"\tNOP"}));
-  for (const Case& c : kCases) WriteFile(c.output, old);
-  const std::vector<std::string> files = ListFiles();
-  ASSERT_EQ(mkdir("gone", 0755), 0);
-  ASSERT_EQ(chdir("gone"), 0);
-  ASSERT_EQ(rmdir((dir_ + "/gone").c_str()), 0);
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(std::string("removed directory, ") + c.what);
-    RunResult run = RunBinary({"-o" + dir_ + "/" + c.output, dir_ + "/a.s"});
-    std::string reason = ExpectFatalStop(run, false);
-    EXPECT_NE(reason.find(".TMP: No such file or directory."), std::string::npos) << reason;
-    EXPECT_EQ(ReadFile(dir_ + "/" + c.output), old);
-    EXPECT_EQ(ListFiles(dir_), files);
-  }
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
-
-  // A directory that nobody may write to (as root the binary runs as nobody).
-  if (!LetNobodyIn(dir_)) GTEST_SKIP() << "user nobody cannot reach the binary or " << dir_;
-  ASSERT_EQ(mkdir("ro", 0755), 0);
-  WriteFile("ro/a.s", CrLf({"\tNOP"}));
-  for (const Case& c : kCases) WriteFile(std::string("ro/") + c.output, old);
-  for (const Case& c : kCases) ASSERT_EQ(chmod((std::string("ro/") + c.output).c_str(), 0666), 0);
-  ASSERT_EQ(chmod("ro", 0555), 0);
-  ASSERT_EQ(chdir("ro"), 0);
-  const std::vector<std::string> before = ListFiles();
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(std::string("read-only directory, ") + c.what);
-    RunResult run = RunBinary({std::string("-o") + c.output, "a.s"}, BecomeNobodyIfRoot);
-    std::string reason = ExpectFatalStop(run, false);
-    EXPECT_NE(reason.find(".TMP: Permission denied."), std::string::npos) << reason;
-    EXPECT_EQ(ReadFile(c.output), old);
-    EXPECT_EQ(ListFiles(), before);
-  }
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
 }
 
 // Eight runs started together in one directory, all on the temporary road

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -116,4 +117,61 @@ std::string CrLf(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
+}
+
+std::string ExpectFatalStop(const RunResult& run, bool quiet) {
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out.find("  Done."), std::string::npos) << run.out;
+  if (quiet) {
+    EXPECT_EQ(run.out, "");
+  }
+  const std::size_t size = run.err.size();
+  if (size < 5 || run.err.compare(0, 2, "\r\n") != 0 || run.err.compare(size - 2, 2, "\r\n") != 0) {
+    ADD_FAILURE() << "not an empty line and a reason: " << run.err;
+    return "";
+  }
+  std::string reason = run.err.substr(2, size - 4);
+  EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << "one line only: " << run.err;
+  return reason;
+}
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
+
+}  // namespace
+
+void BecomeNobodyIfRoot() {
+  if (geteuid() != 0) return;
+  if (setgid(Nobody) != 0 || setuid(Nobody) != 0) _exit(126);
+}
+
+bool OthersCanReach(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    struct stat info;
+    if (stat(path.substr(0, slash).c_str(), &info) != 0 || !(info.st_mode & S_IXOTH)) return false;
+    if (slash == std::string::npos) return true;
+  }
+}
+
+bool LetNobodyIn(const std::string& directory) {
+  if (geteuid() != 0) return true;
+  return chmod(directory.c_str(), 0777) == 0 && OthersCanReach(directory) &&
+         OthersCanReach(BRINDLE_BINARY);
+}
+
+std::string FindStrace() {
+  for (const char* path : {"/usr/bin/strace", "/bin/strace", "/usr/local/bin/strace"}) {
+    if (access(path, X_OK) == 0) return path;
+  }
+  return "";
+}
+
+long HundredthsSinceMidnightNow() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local;
+  localtime_r(&now.tv_sec, &local);
+  return (local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec) * 100 +
+         now.tv_nsec / 10000000L;
 }

@@ -47,4 +47,29 @@ RunResult RunBinary(const std::vector<std::string>& arguments, void (*prepare)()
 // Lines joined with CR LF after each, as Brindle writes them.
 std::string CrLf(const std::vector<std::string>& lines);
 
+// --- Shared by the runs of the built binary ----------------------------------
+
+// A fatal stop prints an empty line and one line naming the reason, on
+// standard error, also in quiet mode; the run ends with status 1 and without
+// "  Done.". Returns the reason.
+std::string ExpectFatalStop(const RunResult& run, bool quiet);
+
+// Root reads and writes whatever the modes say, so where they must hold the
+// binary runs as user nobody instead: a prepare hook for RunBinary.
+void BecomeNobodyIfRoot();
+
+// True when path and every directory above it let others through.
+bool OthersCanReach(const std::string& path);
+
+// Lets nobody into directory (and make files there) when we are root; false
+// when nobody could not reach it or the binary after all.
+bool LetNobodyIn(const std::string& directory);
+
+// The path of strace when it is installed; empty otherwise.
+std::string FindStrace();
+
+// The counter value a run started now would be seeded with, to within one:
+// hundredths of a second since local midnight, cut rather than rounded.
+long HundredthsSinceMidnightNow();
+
 #endif  // BRINDLE_TESTS_SUPPORT_H_

@@ -1,0 +1,562 @@
+// Runs of the built binary in a current directory that takes no new file
+// (read-only, or removed): the existence test writes nothing there, quoted and
+// long names are read and written directly, and the temporary-name counter
+// walks on as if the temporaries had been made.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "support.h"
+
+extern char** environ;
+
+namespace {
+
+class CurrentDirectory : public ScratchTest {};
+
+const std::string Old = CrLf({"\tOLD"});
+
+bool StartsWith(const std::string& text, const std::string& start) {
+  return text.compare(0, start.size(), start) == 0;
+}
+
+// A successful run: status 0, nothing on standard error, "  Done." last.
+void ExpectDone(const RunResult& run) {
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string done = "  Done.\r\n";
+  EXPECT_TRUE(run.out.size() >= done.size() &&
+              run.out.compare(run.out.size() - done.size(), done.size(), done) == 0)
+      << run.out;
+}
+
+// The counter behind a temporary's name ("00123456.TMP"); -1 for other names.
+long TemporaryCounter(const std::string& name) {
+  if (!IsTemporaryName(name)) return -1;
+  return std::strtol(name.substr(0, 8).c_str(), nullptr, 10);
+}
+
+// Every file made or removed in a directory while it is watched, in order:
+// "+name" for one made, "-name" for one removed, a rename counting as both.
+class DirectoryWatch {
+ public:
+  explicit DirectoryWatch(const std::string& directory)
+      : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0 && inotify_add_watch(fd_, directory.c_str(),
+                                      IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO) < 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~DirectoryWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  DirectoryWatch(const DirectoryWatch&) = delete;
+  DirectoryWatch& operator=(const DirectoryWatch&) = delete;
+
+  bool Watching() const { return fd_ >= 0; }
+
+  // The changes since the last call; the kernel queues them as the calls are
+  // made, so after a run has ended they are all there.
+  std::vector<std::string> Changes() {
+    std::vector<std::string> changes;
+    alignas(inotify_event) char buffer[8192];
+    ssize_t got;
+    while (fd_ >= 0 && (got = read(fd_, buffer, sizeof buffer)) > 0) {
+      for (char* at = buffer; at < buffer + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->mask & IN_Q_OVERFLOW) {
+          changes.push_back("<events lost>");
+        } else if (event->len > 0) {
+          changes.push_back((event->mask & (IN_CREATE | IN_MOVED_TO) ? "+" : "-") +
+                            std::string(event->name));
+        }
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return changes;
+  }
+
+ private:
+  int fd_;
+};
+
+// A run of the built binary in the current directory under strace -f,
+// tracing every call that takes a file name; as user nobody when we are
+// root. The trace is empty when strace could not follow the binary.
+struct TracedRun {
+  int status = -1;
+  std::string trace;
+};
+
+TracedRun RunTraced(const std::string& strace, const std::vector<std::string>& arguments) {
+  TracedRun result;
+  char logName[] = "/tmp/brindle-trace-XXXXXX";
+  int logFd = mkstemp(logName);
+  if (logFd < 0) return result;
+  close(logFd);
+  std::vector<std::string> words = {strace, "-f", "-qq", "-e", "trace=%file", "-o", logName};
+  if (geteuid() == 0) words.insert(words.end(), {"-u", "nobody"});
+  words.push_back(BRINDLE_BINARY);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  // LeakSanitizer cannot work under ptrace; every other run checks for leaks.
+  std::vector<std::string> variables = {"ASAN_OPTIONS=detect_leaks=0"};
+  for (char** variable = environ; *variable; ++variable) {
+    std::string text = *variable;
+    if (StartsWith(text, "ASAN_OPTIONS=")) {
+      variables[0] = text + ":detect_leaks=0";
+    } else {
+      variables.push_back(text);
+    }
+  }
+  std::vector<char*> environment;
+  for (std::string& variable : variables) environment.push_back(variable.data());
+  environment.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  int status = 0;
+  if (posix_spawn(&pid, strace.c_str(), &actions, nullptr, argv.data(), environment.data()) == 0 &&
+      waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+    result.status = WEXITSTATUS(status);
+    ReadWholeFile(logName, result.trace);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  unlink(logName);
+  // strace says so when the binary it started went its way untraced.
+  if (result.trace.find("execve(\"" BRINDLE_BINARY "\"") == std::string::npos) result.trace.clear();
+  return result;
+}
+
+// One call from a trace that makes or removes a directory entry.
+struct EntryCall {
+  std::string call;                // openat, unlink, rename...
+  std::vector<std::string> paths;  // the names it was given, unescaped
+  bool succeeded = false;
+};
+
+std::vector<EntryCall> CallsThatMakeOrRemove(const std::string& trace) {
+  const std::vector<std::string> kMakeOrRemove = {
+      "creat",     "mkdir",  "mkdirat",  "mknod",     "mknodat", "link",     "linkat", "symlink",
+      "symlinkat", "rename", "renameat", "renameat2", "unlink",  "unlinkat", "rmdir"};
+  std::vector<EntryCall> calls;
+  std::size_t start = 0;
+  while (start < trace.size()) {
+    std::size_t end = trace.find('\n', start);
+    if (end == std::string::npos) end = trace.size();
+    const std::string line = trace.substr(start, end - start);
+    start = end + 1;
+    std::size_t name = line.find_first_not_of("0123456789 ");
+    std::size_t open = line.find('(', name);
+    if (name == std::string::npos || open == std::string::npos) continue;
+    EntryCall call;
+    call.call = line.substr(name, open - name);
+    bool opens = call.call == "open" || call.call == "openat" || call.call == "openat2";
+    if (!(opens && line.find("O_CREAT") != std::string::npos)) {
+      bool listed = false;
+      for (const std::string& other : kMakeOrRemove) listed = listed || call.call == other;
+      if (!listed) continue;
+    }
+    std::size_t result = line.rfind(") = ");
+    if (result == std::string::npos) result = line.size();
+    call.succeeded = line.compare(result, 5, ") = -") != 0;
+    for (std::size_t at = open; at < result; ++at) {
+      if (line[at] != '"') continue;
+      std::string path;
+      for (++at; at < result && line[at] != '"'; ++at) {
+        if (line[at] == '\\' && at + 1 < result) ++at;
+        path += line[at];
+      }
+      call.paths.push_back(path);
+    }
+    calls.push_back(call);
+  }
+  return calls;
+}
+
+// The temporaries a run tried to create, by their counters in order of trial.
+std::vector<long> TemporariesTried(const std::vector<EntryCall>& calls, bool removed) {
+  std::vector<long> counters;
+  for (const EntryCall& call : calls) {
+    bool removes = StartsWith(call.call, "unlink");
+    if (removes != removed || call.paths.size() != 1) continue;
+    long counter = TemporaryCounter(call.paths[0]);
+    if (counter >= 0) counters.push_back(counter);
+  }
+  return counters;
+}
+
+// counters less the first of them (which is what the run was seeded with,
+// plus the steps it had taken by then).
+std::vector<long> StepsFrom(long first, const std::vector<long>& counters) {
+  std::vector<long> steps;
+  for (long counter : counters) steps.push_back(counter - first);
+  return steps;
+}
+
+// --- A read-only current directory -------------------------------------------
+
+// The modules, lists and outputs of the read-only directory "ro" beside the
+// writable "elsewhere"; the outputs in "ro" exist, hold Old and may be
+// written by anybody, since "ro" takes no new file.
+void MakeModules(const std::string& directory) {
+  WriteFile(directory + "/a.s", CrLf({"\tA"}));
+  WriteFile(directory + "/b.s", CrLf({"\tB"}));
+  WriteFile(directory + "/longmodulename.s", CrLf({"\tLONG"}));
+  WriteFile(directory + "/my module.s", CrLf({"\tQUOTED"}));
+  WriteFile(directory + "/list.lst", CrLf({"b.s", "a.s"}));
+  WriteFile(directory + "/longlistname.lst", CrLf({"\"my module.s\"", "b.s"}));
+}
+
+const char* const kOutputsInPlace[] = {"out.s", "longoutputname.s", "out put.s"};
+
+// Makes dir_/ro (read-only, current) and dir_/elsewhere (writable by all);
+// false when user nobody cannot reach them while we are root.
+bool EnterReadOnlyDirectory(const std::string& dir) {
+  if (!LetNobodyIn(dir)) return false;
+  MakeModules("ro");
+  for (const char* output : kOutputsInPlace) {
+    WriteFile(std::string("ro/") + output, Old);
+    EXPECT_EQ(chmod((std::string("ro/") + output).c_str(), 0666), 0);
+  }
+  EXPECT_EQ(mkdir("elsewhere", 0777), 0);
+  EXPECT_EQ(chmod("elsewhere", 0777), 0);
+  EXPECT_EQ(chmod("ro", 0555), 0);
+  EXPECT_EQ(chdir("ro"), 0);
+  return true;
+}
+
+struct MergeCase {
+  std::string what;
+  std::vector<std::string> arguments;
+  std::string output;  // the file written, from the current directory
+  std::string merged;
+};
+
+// Each run, as nobody when we are root, merges into its output and leaves
+// the current directory as it was. An output in it starts out holding Old,
+// one elsewhere (named by an absolute path) is made by the run.
+void ExpectMergedWithoutANewFile(const std::vector<MergeCase>& cases) {
+  const std::vector<std::string> before = ListFiles();
+  for (const MergeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.output[0] == '/') {
+      unlink(c.output.c_str());
+    } else {
+      WriteFile(c.output, Old);
+    }
+    RunResult run = RunBinary(c.arguments, BecomeNobodyIfRoot);
+    ExpectDone(run);
+    EXPECT_EQ(ReadFile(c.output), c.merged);
+    EXPECT_EQ(ListFiles(), before);
+  }
+}
+
+// A run whose names are all short needs no temporary at all, so the
+// directory taking no new file changes nothing; the output may be there or
+// elsewhere (whose path is long, so it too is written directly).
+TEST_F(CurrentDirectory, ReadOnlyCurrentDirectoryWithShortNames) {
+  if (!EnterReadOnlyDirectory(dir_)) GTEST_SKIP() << "user nobody cannot reach the binary";
+  const std::string game = dir_ + "/elsewhere/game.s";
+  ExpectMergedWithoutANewFile({
+      {"modules", {"-oout.s", "a.s", "b.s"}, "out.s", CrLf({"\tA", "\tB"})},
+      {"a missing module", {"-oout.s", "a.s", "missing.s", "b.s"}, "out.s", CrLf({"\tA", "\tB"})},
+      {"a list", {"-oout.s", "-llist.lst"}, "out.s", CrLf({"\tB", "\tA"})},
+      {"the output elsewhere",
+       {"-o" + game, "a.s", "missing.s", "b.s"},
+       game,
+       CrLf({"\tA", "\tB"})},
+  });
+}
+
+TEST_F(CurrentDirectory, ReadOnlyCurrentDirectoryWithLongNames) {
+  if (!EnterReadOnlyDirectory(dir_)) GTEST_SKIP() << "user nobody cannot reach the binary";
+  ExpectMergedWithoutANewFile({
+      {"a long output", {"-olongoutputname.s", "a.s"}, "longoutputname.s", CrLf({"\tA"})},
+      {"a quoted output", {"-o\"out put.s\"", "a.s"}, "out put.s", CrLf({"\tA"})},
+      {"a long module", {"-oout.s", "longmodulename.s", "a.s"}, "out.s", CrLf({"\tLONG", "\tA"})},
+      {"a quoted module",
+       {"-oout.s", "\"my module.s\"", "b.s"},
+       "out.s",
+       CrLf({"\tQUOTED", "\tB"})},
+      {"a long list", {"-oout.s", "-llonglistname.lst"}, "out.s", CrLf({"\tQUOTED", "\tB"})},
+      {"a missing long module", {"-oout.s", "missingmodulename.s", "a.s"}, "out.s", CrLf({"\tA"})},
+      {"long names only",
+       {"-olongoutputname.s", "longmodulename.s", "-llonglistname.lst"},
+       "longoutputname.s",
+       CrLf({"\tLONG", "\tQUOTED", "\tB"})},
+  });
+}
+
+// --- A removed current directory ----------------------------------------------
+
+// A directory under /tmp whose name is short, so names under it need no
+// temporary; removed with all it holds at the end.
+class ShortDirectory {
+ public:
+  ShortDirectory() {
+    char pattern[] = "/tmp/bXXXXXX";
+    if (mkdtemp(pattern) != nullptr) path_ = pattern;
+  }
+  ~ShortDirectory() {
+    if (!path_.empty()) RemoveTree(path_);
+  }
+  ShortDirectory(const ShortDirectory&) = delete;
+  ShortDirectory& operator=(const ShortDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Fills base, then makes base/gone the current directory and removes it:
+// not even root can make a file in it.
+void EnterRemovedDirectory(const std::string& base) {
+  MakeModules(base);
+  for (const char* output : {"out.s", "longoutputname.s"}) WriteFile(base + "/" + output, Old);
+  WriteFile(base + "/up.lst", CrLf({"..\\b.s", base + "/a.s"}));
+  ASSERT_EQ(mkdir((base + "/gone").c_str(), 0755), 0);
+  ASSERT_EQ(chdir((base + "/gone").c_str()), 0);
+  ASSERT_EQ(rmdir((base + "/gone").c_str()), 0);
+}
+
+// The existence test makes no file, so short names work from a removed
+// directory, by absolute paths and by ".." alike.
+TEST_F(CurrentDirectory, RemovedCurrentDirectoryWithShortNames) {
+  ShortDirectory base;
+  ASSERT_FALSE(base.path().empty());
+  const std::string& b = base.path();
+  EnterRemovedDirectory(b);
+  const std::vector<std::string> files = ListFiles(b);
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string merged;
+  };
+  const Case kCases[] = {
+      {"absolute paths",
+       {"-o" + b + "/out.s", b + "/a.s", b + "/missing.s", b + "/b.s"},
+       CrLf({"\tA", "\tB"})},
+      {"paths through ..",
+       {"-o..\\out.s", "..\\b.s", "../missing.s", "../a.s"},
+       CrLf({"\tB", "\tA"})},
+      {"a list",
+       {"-o" + b + "/out.s", "-l" + b + "/up.lst", "../a.s"},
+       CrLf({"\tA", "\tB", "\tA"})},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(b + "/out.s", Old);
+    RunResult run = RunBinary(c.arguments);
+    ExpectDone(run);
+    EXPECT_EQ(ReadFile(b + "/out.s"), c.merged);
+    EXPECT_EQ(ListFiles(b), files);
+  }
+}
+
+// Where a quoted or long name needs a temporary, a removed directory refuses
+// it otherwise than by taking no new file: that stays a fatal stop, and where
+// the output is still to be opened it keeps what it held.
+TEST_F(CurrentDirectory, RemovedCurrentDirectoryStopsWhereATemporaryIsNeeded) {
+  ShortDirectory base;
+  ASSERT_FALSE(base.path().empty());
+  const std::string& b = base.path();
+  EnterRemovedDirectory(b);
+  const std::vector<std::string> files = ListFiles(b);
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool outputKept;  // the stop comes before the output is opened
+  };
+  const Case kCases[] = {
+      {"a long output", {"-o" + b + "/longoutputname.s", b + "/a.s"}, true},
+      {"a quoted output", {"-o\"" + b + "/out.s\"", b + "/a.s"}, true},
+      {"a long list", {"-o" + b + "/out.s", "-l" + b + "/longlistname.lst"}, true},
+      {"a long module", {"-o" + b + "/out.s", b + "/a.s", b + "/longmodulename.s"}, false},
+      {"a quoted module", {"-o" + b + "/out.s", "\"" + b + "/my module.s\""}, false},
+  };
+  for (const Case& c : kCases) {
+    for (bool quiet : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (quiet ? " -q" : ""));
+      std::vector<std::string> arguments = c.arguments;
+      if (quiet) arguments.push_back("-q");
+      RunResult run = RunBinary(arguments);
+      std::string reason = ExpectFatalStop(run, quiet);
+      EXPECT_TRUE(StartsWith(reason, "Cannot create ")) << reason;
+      EXPECT_NE(reason.find(".TMP: No such file or directory."), std::string::npos) << reason;
+      if (c.outputKept) {
+        EXPECT_EQ(ReadFile(b + "/out.s"), Old);
+        EXPECT_EQ(ReadFile(b + "/longoutputname.s"), Old);
+      }
+      EXPECT_EQ(ListFiles(b), files);
+    }
+  }
+}
+
+// --- The existence test and the counter ---------------------------------------
+
+// The arguments of the counter runs below and the steps of their counter:
+//   the long list through a temporary (made, step 1), its existence test (2);
+//   the existence of the five names gathered (3 to 7, the missing one too);
+//   the long output through a temporary (made, 8);
+//   a.s (9); "my module.s" (made, 10, and its existence 11);
+//   "MY MODULE.S" from the list (made, 12, and 13); B.S (14).
+const std::vector<std::string> kCounterArguments = {
+    "-olongoutputname.s", "-llonglistname.lst", "a.s", "\"my module.s\"", "missingmodulename.s"};
+const std::string kCounterMerge = CrLf({"\tA", "\tQUOTED", "\tQUOTED", "\tB"});
+const std::vector<long> kTemporariesMade = {0, 7, 9, 11};  // steps 1, 8, 10 and 12
+
+// In a writable directory the temporaries for quoted and long names are still
+// made, each under the next name of the counter, and removed once read; the
+// existence tests between them take a step each but make no file.
+TEST_F(CurrentDirectory, WritableCurrentDirectoryStillMakesAndRemovesTemporaries) {
+  MakeModules(".");
+  DirectoryWatch watch(dir_);
+  if (!watch.Watching()) GTEST_SKIP() << "inotify is not available";
+  const std::vector<std::string> before = ListFiles();
+
+  const long earliest = HundredthsSinceMidnightNow();
+  RunResult run = RunBinary(kCounterArguments);
+  const long latest = HundredthsSinceMidnightNow();
+
+  ExpectDone(run);
+  EXPECT_EQ(ReadFile("longoutputname.s"), kCounterMerge);
+  std::vector<std::string> changes = watch.Changes();
+  ASSERT_FALSE(changes.empty());
+  const long first = TemporaryCounter(changes[0].substr(1));
+  ASSERT_GE(first, 0) << changes[0];
+  auto temporary = [first](const char* change, long step) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%08ld.TMP", first + step);
+    return change + std::string(name);
+  };
+  EXPECT_EQ(changes, (std::vector<std::string>{
+                         temporary("+", 0), temporary("-", 0),    // the list
+                         temporary("+", 7),                       // the output
+                         temporary("+", 9), temporary("-", 9),    // "my module.s"
+                         temporary("+", 11), temporary("-", 11),  // "MY MODULE.S"
+                         "+longoutputname.s", temporary("-", 7),  // copied back
+                     }));
+  // The first name follows the seed; the run rounds hundredths, we cut them.
+  if (latest >= earliest) {
+    EXPECT_GE(first - 1, earliest);
+    EXPECT_LE(first - 1, latest + 1);
+  }
+  std::vector<std::string> after = before;
+  after.push_back("longoutputname.s");
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(ListFiles(), after);
+}
+
+// The same run in a read-only directory tries the very names the writable
+// one made, step for step, and reads and writes the files directly instead.
+TEST_F(CurrentDirectory, ReadOnlyCurrentDirectoryAdvancesTheCounterAsIfTemporariesWereMade) {
+  std::string strace = FindStrace();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  if (!LetNobodyIn(dir_)) GTEST_SKIP() << "user nobody cannot reach the binary";
+  for (const char* directory : {"rw", "ro"}) {
+    MakeModules(directory);
+    WriteFile(std::string(directory) + "/longoutputname.s", Old);
+    ASSERT_EQ(chmod((std::string(directory) + "/longoutputname.s").c_str(), 0666), 0);
+  }
+  ASSERT_EQ(chmod("rw", 0777), 0);
+  ASSERT_EQ(chmod("ro", 0555), 0);
+
+  for (bool writable : {true, false}) {
+    SCOPED_TRACE(writable ? "writable" : "read-only");
+    ASSERT_EQ(chdir((dir_ + (writable ? "/rw" : "/ro")).c_str()), 0);
+    const std::vector<std::string> before = ListFiles();
+    TracedRun run = RunTraced(strace, kCounterArguments);
+    if (run.trace.empty()) GTEST_SKIP() << "strace cannot follow the binary here";
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ReadFile("longoutputname.s"), kCounterMerge);
+    EXPECT_EQ(ListFiles(), before);
+
+    std::vector<EntryCall> calls = CallsThatMakeOrRemove(run.trace);
+    std::vector<long> made = TemporariesTried(calls, false);
+    ASSERT_FALSE(made.empty()) << run.trace;
+    EXPECT_EQ(StepsFrom(made[0], made), kTemporariesMade) << run.trace;
+    for (const EntryCall& call : calls) {
+      if (TemporaryCounter(call.paths.empty() ? "" : call.paths[0]) < 0) continue;
+      EXPECT_EQ(call.succeeded, writable) << call.call << " " << call.paths[0];
+    }
+    std::vector<long> removed = TemporariesTried(calls, true);
+    EXPECT_EQ(StepsFrom(made[0], removed),
+              writable ? (std::vector<long>{0, 9, 11, 7}) : std::vector<long>{});
+  }
+}
+
+// The names of every file made or removed in the current directory (named
+// relative to it, or by a path through it) in a trace.
+std::vector<std::string> EntriesMadeOrRemovedIn(const std::string& directory,
+                                                const std::string& trace) {
+  std::vector<std::string> entries;
+  for (const EntryCall& call : CallsThatMakeOrRemove(trace)) {
+    for (const std::string& path : call.paths) {
+      if (path.empty() || path[0] != '/' || StartsWith(path, directory + "/")) {
+        entries.push_back(call.call + " " + path);
+      }
+    }
+  }
+  return entries;
+}
+
+// The existence tests of present and missing modules and of a list make no
+// file in the current directory, not even for a moment.
+TEST_F(CurrentDirectory, ExistenceTestsCreateNoFile) {
+  MakeModules("run");
+  ASSERT_EQ(mkdir("other", 0755), 0);
+  ASSERT_EQ(chdir("run"), 0);
+  const std::vector<std::string> before = ListFiles();
+  DirectoryWatch watch(dir_ + "/run");
+  // A short name, so the output needs no temporary either.
+  RunResult run =
+      RunBinary({"-o..\\other\\out.s", "a.s", "missing.s", "-llist.lst", "b.s", "gone.s"});
+  ExpectDone(run);
+  EXPECT_EQ(ReadFile("../other/out.s"), CrLf({"\tA", "\tB", "\tB", "\tA"}));
+  EXPECT_EQ(ListFiles(), before);
+  if (watch.Watching()) {
+    EXPECT_EQ(watch.Changes(), std::vector<std::string>{});
+  }
+}
+
+// The same seen by strace: with short names, the output is the only file
+// the run makes or removes in the current directory.
+TEST_F(CurrentDirectory, ExistenceTestsCreateNoFileUnderStrace) {
+  std::string strace = FindStrace();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  if (!LetNobodyIn(dir_)) GTEST_SKIP() << "user nobody cannot reach the binary";
+  MakeModules(".");
+  WriteFile("c.s", CrLf({"\tC"}));
+  const std::vector<std::string> before = ListFiles();
+  TracedRun run = RunTraced(strace, {"-oout.s", "a.s", "missing.s", "b.s", "-llist.lst", "c.s"});
+  if (run.trace.empty()) GTEST_SKIP() << "strace cannot follow the binary here";
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFile("out.s"), CrLf({"\tA", "\tB", "\tC", "\tB", "\tA"}));
+  std::vector<std::string> entries = EntriesMadeOrRemovedIn(dir_, run.trace);
+  ASSERT_EQ(entries.size(), 1u) << run.trace;
+  EXPECT_TRUE(entries[0] == "openat out.s" || entries[0] == "open out.s") << entries[0];
+  std::vector<std::string> after = before;
+  after.push_back("out.s");
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(ListFiles(), after);
+}
+
+}  // namespace

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/descriptors.h"
 #include "platform/platform.h"
 
 namespace {
@@ -38,6 +37,17 @@ const std::string& ScratchFile() {
   }();
   return path;
 }
+
+// The file numbers the readings use. One table serves every input, so the
+// read buffers are made once, as a run makes them once for all its modules.
+FileTable& Files() {
+  static FileTable files;
+  return files;
+}
+
+// Whether the processor lets runs be found 32 bytes at a time; a fresh
+// table says so.
+const bool ProcessorScansWide = FileTable().WideScan;
 
 // The "x" bytes in front of an input. Big strings and byte loops are kept
 // out of the way: each costs the sanitizers and the coverage dearly.
@@ -64,11 +74,13 @@ bool SameLine(std::string_view line, std::size_t fillerSize, const std::string& 
 void CheckLines(std::size_t fillerSize, const std::string& bytes) {
   WriteInput(fillerSize, bytes);
   std::vector<std::string> expected = PlainLines(fillerSize == 0 ? bytes : "x" + bytes);
-  int number = LowestFreeFileNumber();
-  OpenForReading(number, ScratchFile());
+  FileTable& files = Files();
+  DirectoryListings listings;
+  int number = LowestFreeFileNumber(files);
+  OpenForReading(files, listings, number, ScratchFile());
   std::size_t count = 0;
   std::string_view line;
-  while (ReadLine(number, line)) {
+  while (ReadLine(files, number, line)) {
     Check(!std::memchr(line.data(), '\r', line.size()) &&
               !std::memchr(line.data(), '\n', line.size()),
           "no line holds CR or LF");
@@ -78,8 +90,8 @@ void CheckLines(std::size_t fillerSize, const std::string& bytes) {
     ++count;
   }
   Check(count == expected.size(), "no line is lost");
-  Check(!ReadLine(number, line), "the end stays the end");
-  CloseFileNumber(number);
+  Check(!ReadLine(files, number, line), "the end stays the end");
+  CloseFileNumber(files, number);
 }
 
 // The marks a run may be asked to stop at, by a byte of the input.
@@ -97,8 +109,10 @@ bool HoldsMark(std::string_view line, LineMark mark) {
 // Reads again the file CheckLines wrote, runs taken in between.
 void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark) {
   std::vector<std::string> expected = PlainLines(fillerSize == 0 ? bytes : "x" + bytes);
-  int number = LowestFreeFileNumber();
-  OpenForReading(number, ScratchFile());
+  FileTable& files = Files();
+  DirectoryListings listings;
+  int number = LowestFreeFileNumber(files);
+  OpenForReading(files, listings, number, ScratchFile());
   std::size_t count = 0;
   auto take = [&](std::string_view line) {
     Check(count < expected.size(), "runs and lines give no more lines than the line rules");
@@ -108,7 +122,7 @@ void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark) 
   };
   for (;;) {
     std::size_t emptyLines = 0;
-    std::string_view run = ReadPlainLines(number, mark, emptyLines);
+    std::string_view run = ReadPlainLines(files, number, mark, emptyLines);
     for (; emptyLines > 0; --emptyLines) take("");
     while (!run.empty()) {
       std::size_t end = run.find("\r\n");
@@ -122,11 +136,11 @@ void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark) 
       run.remove_prefix(end + 2);
     }
     std::string_view line;
-    if (!ReadLine(number, line)) break;
+    if (!ReadLine(files, number, line)) break;
     take(line);
   }
   Check(count == expected.size(), "no line is lost between runs and lines");
-  CloseFileNumber(number);
+  CloseFileNumber(files, number);
 }
 
 }  // namespace
@@ -134,7 +148,8 @@ void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark) 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   LineMark mark = MarkFor(size == 0 ? 0 : data[size - 1]);
-  SetWideScan(size == 0 || data[size - 1] % 2 == 0);  // 16 or 32 bytes at a time
+  // 16 or 32 bytes at a time; only 16 where the processor has no AVX2.
+  Files().WideScan = ProcessorScansWide && (size == 0 || data[size - 1] % 2 == 0);
   CheckLines(0, bytes);
   CheckRuns(0, bytes, mark);
   std::size_t shift = size == 0 ? 0 : data[0] % (size < 200 ? size + 1 : 200);

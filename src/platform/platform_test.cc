@@ -1,19 +1,21 @@
 // Tests of the DOS stand-ins: the line reader and writer, name lookup, the
-// three command forms, the clock and the console.
+// three command forms, refusals, the clock and the console.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "driver/driver.h"
-#include "driver/errors.h"
 #include "support.h"
 
 namespace {
@@ -27,25 +29,27 @@ std::string Bytes(const char (&text)[N]) {
 // The read buffer's size; lines and line ends may straddle its boundary.
 constexpr std::size_t ReadBufferSize = 256 * 1024;
 
+// The number of descriptors this process has open.
+std::size_t OpenDescriptors() { return ListFiles("/proc/self/fd").size(); }
+
+// Each test has its own table of file numbers and its own listings, as a run has.
 class PlatformTest : public ScratchTest {
  protected:
-  void SetUp() override {
-    ScratchTest::SetUp();
-    ResetProgramState();
-  }
-
   // Every line of a file holding bytes, as the reader gives them.
-  static std::vector<std::string> LinesOf(const std::string& bytes) {
+  std::vector<std::string> LinesOf(const std::string& bytes) {
     WriteFile("in.txt", bytes);
-    int number = LowestFreeFileNumber();
-    OpenForReading(number, "in.txt");
+    int number = LowestFreeFileNumber(files_);
+    OpenForReading(files_, listings_, number, "in.txt");
     std::vector<std::string> lines;
     std::string_view line;
-    while (ReadLine(number, line)) lines.emplace_back(line);
-    EXPECT_FALSE(ReadLine(number, line)) << "the end stays the end";
-    CloseFileNumber(number);
+    while (ReadLine(files_, number, line)) lines.emplace_back(line);
+    EXPECT_FALSE(ReadLine(files_, number, line)) << "the end stays the end";
+    CloseFileNumber(files_, number);
     return lines;
   }
+
+  FileTable files_;
+  DirectoryListings listings_;
 };
 
 TEST_F(PlatformTest, ReadLineFollowsTheLineEndRules) {
@@ -135,28 +139,56 @@ TEST_F(PlatformTest, WriteLineAddsCrLfAndWritesLongLinesWhole) {
       std::string(3 * ReadBufferSize, 'i'),
       Bytes("\0Z\032"),
   };
-  int number = LowestFreeFileNumber();
-  ASSERT_TRUE(CreateForWriting(number, "out.txt"));
-  for (const std::string& line : lines) WriteLine(number, line);
-  CloseFileNumber(number);
+  int number = LowestFreeFileNumber(files_);
+  ASSERT_EQ(Creation::Made, CreateForWriting(files_, number, "out.txt"));
+  for (const std::string& line : lines) WriteLine(files_, number, line);
+  CloseFileNumber(files_, number);
   EXPECT_TRUE(ReadFile("out.txt") == CrLf(lines)) << "the written bytes differ";
 }
 
 TEST_F(PlatformTest, CreateForWritingNeverTakesAnExistingFile) {
   WriteFile("00000001.TMP", "mine");
-  int number = LowestFreeFileNumber();
-  EXPECT_FALSE(CreateForWriting(number, "00000001.TMP"));
+  int number = LowestFreeFileNumber(files_);
+  EXPECT_EQ(Creation::NameTaken, CreateForWriting(files_, number, "00000001.TMP"));
   EXPECT_EQ("mine", ReadFile("00000001.TMP"));
-  EXPECT_EQ(number, LowestFreeFileNumber()) << "nothing was opened";
+  EXPECT_EQ(number, LowestFreeFileNumber(files_)) << "nothing was opened";
 }
 
 TEST_F(PlatformTest, CloseAllFilesKeepsWhatWasWritten) {
-  int number = LowestFreeFileNumber();
-  ASSERT_TRUE(CreateForWriting(number, "out.txt"));
-  WriteLine(number, "A");
-  CloseAllFiles();
+  int number = LowestFreeFileNumber(files_);
+  ASSERT_EQ(Creation::Made, CreateForWriting(files_, number, "out.txt"));
+  WriteLine(files_, number, "A");
+  CloseAllFiles(files_);
   EXPECT_EQ("A\r\n", ReadFile("out.txt"));
-  EXPECT_EQ(number, LowestFreeFileNumber());
+  EXPECT_EQ(number, LowestFreeFileNumber(files_));
+}
+
+// The numbers of one table are nobody else's: two tables number from 1 each,
+// read their own files, and a table that goes closes what it still holds.
+TEST_F(PlatformTest, FileTablesAreIndependentValues) {
+  WriteFile("a.s", "A1\r\nA2\r\n");
+  WriteFile("b.s", "B1\r\nB2\r\n");
+  const std::size_t before = OpenDescriptors();
+  {
+    FileTable other;
+    OpenForReading(files_, listings_, LowestFreeFileNumber(files_), "A.S");
+    EXPECT_EQ(1, LowestFreeFileNumber(other));
+    OpenForReading(other, listings_, LowestFreeFileNumber(other), "B.S");
+    ASSERT_EQ(Creation::Made, CreateForWriting(other, 2, "out.txt"));
+    std::string_view a, b;
+    for (const char* expected : {"1", "2"}) {
+      ASSERT_TRUE(ReadLine(files_, 1, a));
+      ASSERT_TRUE(ReadLine(other, 1, b));
+      EXPECT_EQ(std::string("A") + expected, a);
+      EXPECT_EQ(std::string("B") + expected, b);
+      WriteLine(other, 2, b);
+    }
+    CloseFileNumber(files_, 1);
+    EXPECT_EQ(1, LowestFreeFileNumber(files_));
+    EXPECT_EQ(3, LowestFreeFileNumber(other));
+  }
+  EXPECT_EQ(before, OpenDescriptors()) << "the table that went closed its files";
+  EXPECT_EQ("B1\r\nB2\r\n", ReadFile("out.txt")) << "... keeping what was written";
 }
 
 TEST_F(PlatformTest, ResolveNameFindsEachComponentCaseInsensitively) {
@@ -186,20 +218,20 @@ TEST_F(PlatformTest, ResolveNameFindsEachComponentCaseInsensitively) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.resolved, ResolveName(c.name));
+    EXPECT_EQ(c.resolved, ResolveName(listings_, c.name));
   }
 }
 
 TEST_F(PlatformTest, RegularFilesAndDirectoryEntries) {
   WriteFile("Sub/Inner.s", "");
   WriteFile("00000007.tmp", "");
-  EXPECT_TRUE(IsRegularFile("SUB\\INNER.S"));
-  EXPECT_FALSE(IsRegularFile("SUB"));
-  EXPECT_FALSE(IsRegularFile("INNER.S"));
-  EXPECT_TRUE(CurrentDirectoryHas("00000007.TMP"));
-  EXPECT_TRUE(CurrentDirectoryHas("SUB"));
-  EXPECT_FALSE(CurrentDirectoryHas("INNER.S"));
-  EXPECT_FALSE(CurrentDirectoryHas("00000008.TMP"));
+  EXPECT_TRUE(IsRegularFile(listings_, "SUB\\INNER.S"));
+  EXPECT_FALSE(IsRegularFile(listings_, "SUB"));
+  EXPECT_FALSE(IsRegularFile(listings_, "INNER.S"));
+  EXPECT_TRUE(CurrentDirectoryHas(listings_, "00000007.TMP"));
+  EXPECT_TRUE(CurrentDirectoryHas(listings_, "SUB"));
+  EXPECT_FALSE(CurrentDirectoryHas(listings_, "INNER.S"));
+  EXPECT_FALSE(CurrentDirectoryHas(listings_, "00000008.TMP"));
 }
 
 TEST_F(PlatformTest, ResolveOutputNamePrefersTheTypedSpelling) {
@@ -224,7 +256,7 @@ TEST_F(PlatformTest, ResolveOutputNamePrefersTheTypedSpelling) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.typed);
-    EXPECT_EQ(c.resolved, ResolveOutputName(c.requested, c.typed));
+    EXPECT_EQ(c.resolved, ResolveOutputName(listings_, c.requested, c.typed));
   }
   EXPECT_EQ((std::vector<std::string>{"Foo.s", "Out.s", "Sub", "fOO.s"}), ListFiles());
 }
@@ -254,58 +286,54 @@ TEST_F(PlatformTest, DiskPathIsTheRealPathUnderTheCurrentDirectory) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.path, DiskPath(c.name));
+    EXPECT_EQ(c.path, DiskPath(listings_, c.name));
   }
   // Outside the current directory the path stays absolute.
   ASSERT_EQ(0, chdir("Sub"));
-  ForgetDirectories();
-  EXPECT_EQ(here + "/Main.s", DiskPath("..\\MAIN.S"));
-  EXPECT_EQ("Inner.s", DiskPath("INNER.S"));
+  ForgetDirectories(listings_);
+  EXPECT_EQ(here + "/Main.s", DiskPath(listings_, "..\\MAIN.S"));
+  EXPECT_EQ("Inner.s", DiskPath(listings_, "INNER.S"));
   ASSERT_EQ(0, chdir(dir_.c_str()));
-  ForgetDirectories();
+  ForgetDirectories(listings_);
 }
 
-TEST_F(PlatformTest, EchoFormWritesExistOnlyForAnExistingFile) {
+TEST_F(PlatformTest, IfExistFormAnswersForRegularFilesAndWritesNothing) {
   WriteFile("a.s", "");
-  WriteFile("taken.tmp", "mine");
+  WriteFile("sub/b.s", "");
+  ASSERT_EQ(0, mkfifo("pipe.s", 0600));
+  const std::vector<std::string> before = ListFiles();
   struct Case {
     const char* name;
-    const char* target;
-    const char* written;
+    bool exists;
   };
   const Case kCases[] = {
-      {"A.S", "1.TMP", "exist\r\n"},
-      {"MISSING.S", "2.TMP", ""},   // the target is made empty
-      {"A.S;RM A.S", "3.TMP", ""},  // a name with shell characters is only a name
+      {"A.S", true},           // found case-insensitively
+      {"\"SUB\\B.S\"", true},  // quotes removed, "\" separates
+      {"MISSING.S", false},
+      {"SUB", false},         // a directory is no file
+      {"PIPE.S", false},      // nor is a FIFO
+      {"A.S;RM A.S", false},  // a name with shell characters is only a name
+      {"", false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(ShellEchoIfExists(c.name, c.target));
-    EXPECT_EQ(c.written, ReadFile(c.target));
+    EXPECT_EQ(c.exists, ShellIfExists(listings_, c.name));
+    EXPECT_EQ(before, ListFiles()) << "no file is written";
   }
-  EXPECT_FALSE(ShellEchoIfExists("A.S", "taken.tmp"));
-  EXPECT_EQ("mine", ReadFile("taken.tmp"));
   EXPECT_EQ("", ReadFile("a.s"));
 }
 
-// The file written is kept open for the open that follows; one that is never
-// opened must not hold a descriptor for the rest of the run.
-TEST_F(PlatformTest, EchoFormFilesNeverPileUpOpen) {
+// The answer is had without keeping anything open, however often it is asked.
+TEST_F(PlatformTest, IfExistFormHoldsNoDescriptor) {
   WriteFile("a.s", "");
-  const std::size_t before = ListFiles("/proc/self/fd").size();
+  const std::size_t before = OpenDescriptors();
   for (int k = 0; k < 3000; ++k) {
-    std::string target = std::to_string(k) + ".TMP";
-    ASSERT_TRUE(ShellEchoIfExists("A.S", target));
-    if (k % 2 == 0) DeleteFile(target);
+    ASSERT_TRUE(ShellIfExists(listings_, "A.S"));
+    ASSERT_FALSE(ShellIfExists(listings_, "B.S"));
   }
-  ShellEchoIfExists("A.S", "taken.TMP");
-  OpenForReading(1, "taken.TMP");  // the handed-over file, read from its start
-  std::string_view line;
-  ASSERT_TRUE(ReadLine(1, line));
-  EXPECT_EQ("exist", line);
-  EXPECT_FALSE(ReadLine(1, line));
-  CloseFileNumber(1);
-  EXPECT_EQ(before, ListFiles("/proc/self/fd").size());
+  EXPECT_EQ(before, OpenDescriptors());
+  EXPECT_EQ(1, LowestFreeFileNumber(files_));
+  EXPECT_EQ((std::vector<std::string>{"a.s"}), ListFiles());
 }
 
 TEST_F(PlatformTest, CopyFormsCopyBytesExactly) {
@@ -313,16 +341,96 @@ TEST_F(PlatformTest, CopyFormsCopyBytesExactly) {
   WriteFile("$(touch x) `y`.s", bytes);
   WriteFile("taken.tmp", "mine");
   WriteFile("Out.s", "OLD");
-  EXPECT_TRUE(ShellCopyIfExists("\"$(TOUCH X) `Y`.S\"", "1.TMP"));
+  EXPECT_EQ(Creation::Made, ShellCopyIfExists(listings_, "\"$(TOUCH X) `Y`.S\"", "1.TMP"));
   EXPECT_EQ(bytes, ReadFile("1.TMP"));
-  EXPECT_TRUE(ShellCopyIfExists("MISSING.S", "2.TMP"));
+  EXPECT_EQ(Creation::Made, ShellCopyIfExists(listings_, "MISSING.S", "2.TMP"));
   EXPECT_EQ("<missing>", ReadFile("2.TMP")) << "nothing is created for a missing source";
-  EXPECT_FALSE(ShellCopyIfExists("1.TMP", "taken.tmp"));
+  EXPECT_EQ(Creation::NameTaken, ShellCopyIfExists(listings_, "1.TMP", "taken.tmp"));
   EXPECT_EQ("mine", ReadFile("taken.tmp"));
-  ShellCopy("1.TMP", "OUT.S", "out.s");  // replaces the output found case-insensitively
+  ShellCopy(listings_, "1.TMP", "OUT.S", "out.s");  // replaces the output found case-insensitively
   EXPECT_EQ(bytes, ReadFile("Out.s"));
   EXPECT_EQ((std::vector<std::string>{"$(touch x) `y`.s", "1.TMP", "Out.s", "taken.tmp"}),
             ListFiles());
+}
+
+// A refusal the program does not test for is thrown with what was tried, on
+// which file, and the system's reason; nothing is left open or half made.
+TEST_F(PlatformTest, RefusalsCarryTheirReason) {
+  WriteFile("a.s", "A\r\n");
+  WriteFile("sub/b.s", "");
+  ASSERT_EQ(0, mkfifo("pipe.s", 0600));
+  const std::string missing = std::strerror(ENOENT);
+  struct Case {
+    const char* what;
+    std::function<void()> attempt;
+    std::string reason;
+  };
+  const Case kCases[] = {
+      {"open a missing file", [&] { OpenForReading(files_, listings_, 1, "NO.S"); },
+       "Cannot open NO.S: " + missing + "."},
+      {"open a directory", [&] { OpenForReading(files_, listings_, 1, "SUB"); },
+       "Cannot open SUB: " + std::string(std::strerror(EINVAL)) + "."},
+      {"open a FIFO", [&] { OpenForReading(files_, listings_, 1, "PIPE.S"); },
+       "Cannot open PIPE.S: " + std::string(std::strerror(EINVAL)) + "."},
+      {"create in a missing directory", [&] { CreateForWriting(files_, 1, "nodir/1.TMP"); },
+       "Cannot create nodir/1.TMP: " + missing + "."},
+      {"output in a missing directory",
+       [&] { OpenOutputForWriting(files_, listings_, 1, "NODIR\\OUT.S", "NoDir\\Out.s"); },
+       "Cannot create NoDir\\Out.s: " + missing + "."},
+      {"output over a directory", [&] { OpenOutputForWriting(files_, listings_, 1, "SUB", "sub"); },
+       "Cannot create sub: " + std::string(std::strerror(EISDIR)) + "."},
+      {"copy from a missing file", [&] { ShellCopy(listings_, "NO.S", "OUT.S", "Out.s"); },
+       "Cannot copy NO.S to Out.s: " + missing + "."},
+      {"copy into a missing directory",
+       [&] { ShellCopy(listings_, "A.S", "NODIR\\OUT.S", "NoDir\\Out.s"); },
+       "Cannot copy A.S to NoDir\\Out.s: " + missing + "."},
+      {"delete a missing file", [&] { DeleteFile("NO.S"); },
+       "Cannot delete NO.S: " + missing + "."},
+  };
+  const std::vector<std::string> before = ListFiles();
+  const std::size_t descriptors = OpenDescriptors();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::string reason = "<nothing thrown>";
+    try {
+      c.attempt();
+    } catch (const Refusal& refusal) {
+      reason = refusal.reason;
+    }
+    EXPECT_EQ(c.reason, reason);
+    EXPECT_EQ(1, LowestFreeFileNumber(files_)) << "nothing was opened";
+    EXPECT_EQ(descriptors, OpenDescriptors());
+    EXPECT_EQ(before, ListFiles()) << "nothing was made";
+  }
+}
+
+// Only a directory that takes no new file lets a temporary be done without;
+// one that is gone altogether ends the run.
+TEST_F(PlatformTest, CreatingInARemovedDirectoryIsRefused) {
+  ASSERT_EQ(0, mkdir("gone", 0755));
+  ASSERT_EQ(0, chdir("gone"));
+  ASSERT_EQ(0, rmdir((dir_ + "/gone").c_str()));
+  const std::string reason = "Cannot create 1.TMP: " + std::string(std::strerror(ENOENT)) + ".";
+  struct Case {
+    const char* what;
+    std::function<void()> attempt;
+  };
+  const Case kCases[] = {
+      {"a temporary to write", [&] { CreateForWriting(files_, 1, "1.TMP"); }},
+      {"a copy of a source", [&] { ShellCopyIfExists(listings_, dir_ + "/a.s", "1.TMP"); }},
+  };
+  WriteFile(dir_ + "/a.s", "A\r\n");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.attempt();
+      ADD_FAILURE() << "no refusal";
+    } catch (const Refusal& refusal) {
+      EXPECT_EQ(reason, refusal.reason);
+    }
+    EXPECT_EQ(1, LowestFreeFileNumber(files_));
+  }
+  ASSERT_EQ(0, chdir(dir_.c_str()));
 }
 
 TEST(HundredthsSinceMidnight, CountsTheLocalTimeOfDay) {

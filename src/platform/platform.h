@@ -109,7 +109,9 @@ struct FileTable {
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
   std::vector<std::unique_ptr<FileSlot>> Slots;
-  bool WideScan;  // runs of plain lines found 32 bytes at a time (AVX2) rather than 16
+  bool WideScan;  // runs of plain lines found 32 bytes at a time (AVX2) rather than 16;
+                  // true in a fresh table only where the processor has AVX2, so a
+                  // test may turn it off, and on only as a fresh table has it
 };
 
 // The lowest file number not in use (numbers start at 1).

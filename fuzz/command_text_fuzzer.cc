@@ -51,31 +51,47 @@ void CheckSplit(const std::string& text) {
 }
 
 // The values of every token beginning with "-" + key (bare tokens for the
-// empty key), joined in command-line order.
-void CheckOption(const std::string& key, const std::vector<std::string>& tokens) {
-  std::string expected;
+// empty key), joined in command-line order; the typed values are cut from the
+// typed tokens beside them.
+void CheckOption(const std::string& key, const CommandLine& commandLine) {
+  std::string expected, expectedTyped;
   bool expectedFound = false;
   std::string prefix = key.empty() ? "" : "-" + key;
-  for (const std::string& token : tokens) {
+  for (std::size_t k = 0; k < commandLine.Tokens.size(); ++k) {
+    const std::string& token = commandLine.Tokens[k];
     if (token.compare(0, prefix.size(), prefix) != 0) continue;
     if (key.empty() && !token.empty() && token[0] == '-') continue;
     expectedFound = true;
     AppendEntry(expected, token.substr(prefix.size()));
+    AppendEntry(expectedTyped, commandLine.TypedTokens[k].substr(prefix.size()));
   }
   std::string values = "left over";
-  bool found = false;
-  GetOption(key, values, found);
+  bool found = !expectedFound;
+  GetOption(commandLine, key, values, found);
   Check(found == expectedFound, "an option is found exactly when a token matches");
   Check(values == expected, "option values are the matching tokens in order");
+  Check(OptionGiven(commandLine, key) == expectedFound, "an option is given when it is found");
+  values = "left over";
+  found = !expectedFound;
+  GetTypedOption(commandLine, key, values, found);
+  Check(found == expectedFound, "a typed option is found exactly when a token matches");
+  Check(values == expectedTyped, "typed option values are cut from the typed tokens");
 }
 
 // Arguments without quotes and separators come back as one token each.
 void CheckArguments(const std::vector<std::string>& arguments) {
-  ReadCommandLine(arguments);
-  Check(CommandText == UpperCase(TypedCommandText),
+  CommandLine commandLine = ReadCommandLine(arguments);
+  Check(commandLine.CommandText == UpperCase(commandLine.TypedCommandText),
         "the command text is the typed one upper-cased");
-  std::vector<std::string> typed = SplitList(TypedCommandText);
-  Check(typed.size() == SplitList(CommandText).size(), "both texts have the same tokens");
+  Check(commandLine.Tokens == SplitList(commandLine.CommandText),
+        "the tokens are those of the command text");
+  const std::vector<std::string>& typed = commandLine.TypedTokens;
+  Check(typed == SplitList(commandLine.TypedCommandText),
+        "the typed tokens are those of the typed text");
+  Check(typed.size() == commandLine.Tokens.size(), "both texts have the same tokens");
+  for (std::size_t k = 0; k < typed.size(); ++k) {
+    Check(commandLine.Tokens[k] == UpperCase(typed[k]), "each token is its typed one upper-cased");
+  }
   for (const std::string& argument : arguments) {
     if (argument.empty() || argument.find_first_of("\"\xFF") != std::string::npos) return;
   }
@@ -95,9 +111,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string text(reinterpret_cast<const char*>(data), size);
   CheckSplit(text);
 
-  CommandText = TypedCommandText = text;
-  std::vector<std::string> tokens = PlainTokens(text);
-  for (const char* key : {"", "O", "L", "D", "Q", "-QUIET", "N", "-"}) CheckOption(key, tokens);
+  // The text as the command line, bytes as they stand; its typed twin has
+  // the capitals made small, so the two spellings of a value differ.
+  CommandLine commandLine;
+  commandLine.CommandText = text;
+  commandLine.TypedCommandText = LowerCase(text);
+  commandLine.Tokens = PlainTokens(commandLine.CommandText);
+  commandLine.TypedTokens = PlainTokens(commandLine.TypedCommandText);
+  Check(commandLine.Tokens.size() == commandLine.TypedTokens.size(),
+        "letter case changes no token boundary");
+  for (const char* key : {"", "O", "L", "D", "Q", "-QUIET", "N", "-"}) {
+    CheckOption(key, commandLine);
+  }
 
   // NUL bytes cut the text into arguments, as a program's argument vector.
   std::vector<std::string> arguments(1);

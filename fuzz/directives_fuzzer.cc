@@ -6,12 +6,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cmdline/command_line.h"
 #include "directives/condition_stack.h"
 #include "directives/symbol_list.h"
-#include "driver/driver.h"
-#include "driver/errors.h"
 #include "driver/process_module.h"
 #include "fuzz_support.h"
 
@@ -19,39 +18,64 @@ namespace {
 
 // The text written for an ordinary line: the line itself when kept (cut at
 // its comment in small mode), ";" + line when excluded in comment mode.
-void CheckPlainLine(std::string_view line, LineVerdict verdict, const ConditionStack& before,
-                    const ConditionStack& after, const std::string& symbolsBefore) {
+void CheckPlainLine(std::string_view line, LineVerdict verdict, const LineModes& modes,
+                    const ConditionStack& before, const DirectiveState& after,
+                    const std::vector<std::string>& symbolsBefore) {
   Check(verdict != LineVerdict::Stop, "an ordinary line never stops the run");
-  Check(after == before, "an ordinary line leaves the stack alone");
-  Check(SymbolList == symbolsBefore, "an ordinary line leaves the symbols alone");
+  Check(after.Stack == before, "an ordinary line leaves the stack alone");
+  Check(after.SymbolList.Entries == symbolsBefore, "an ordinary line leaves the symbols alone");
   bool switchedOff = !before.empty() && before.back() == 'T';
   Check(verdict == (switchedOff ? LineVerdict::Excluded : LineVerdict::Kept),
         "an ordinary line follows its block");
+  Check(verdict == OrdinaryLineVerdict(before), "an ordinary line has the ordinary verdict");
   std::string scratch;
-  std::string_view text = ShapeLine(line, verdict, scratch);
+  std::string_view text = ShapeLine(line, verdict, modes, scratch);
   if (verdict == LineVerdict::Excluded) {
-    Check(text == (CommentMode ? ";" + std::string(line) : ""), "an excluded line is commented");
-  } else if (SmallMode) {
+    Check(text == (modes.CommentMode ? ";" + std::string(line) : ""),
+          "an excluded line is commented");
+  } else if (modes.SmallMode) {
     Check(line.substr(0, text.size()) == text, "small mode only cuts a line short");
   } else {
     Check(text == line, "a kept line is written unchanged");
   }
 }
 
-void CheckDirectiveLine(std::string_view line, LineVerdict verdict, const ConditionStack& before) {
+void CheckDirectiveLine(std::string_view line, LineVerdict verdict, const ConditionStack& before,
+                        const DirectiveState& after) {
+  std::string word, argument;
+  Check(ParseDirective(line, word, argument), "a directive line parses");
+  word = UpperCase(word);
   if (verdict == LineVerdict::Stop) {
-    bool corrupted = before.empty() && ErrorMessage == "Corrupted stack.";
-    bool asserted =
-        !before.empty() && before.back() == 'F' && ErrorMessage.rfind("ASSERT: ", 0) == 0;
+    bool corrupted = before.empty() && after.StopReason == "Corrupted stack.";
+    bool asserted = !before.empty() && before.back() == 'F' && word == "ASSERT" &&
+                    after.StopReason == "ASSERT: " + argument;
     Check(corrupted || asserted, "a stop has one of its two reasons");
     return;
   }
   Check(verdict == LineVerdict::Excluded, "a directive line is never written as it stands");
-  std::string word, argument;
-  if (!ParseDirective(line, word, argument) || argument.empty()) return;
-  word = UpperCase(word);
-  if (word == "DEFINE") Check(IsDefined(argument), "DEFINE defines its symbol");
-  if (word == "UNDEF") Check(!IsDefined(argument), "UNDEF leaves its symbol undefined");
+  if (argument.empty()) return;
+  if (word == "DEFINE") Check(IsDefined(after.SymbolList, argument), "DEFINE defines its symbol");
+  if (word == "UNDEF") {
+    Check(!IsDefined(after.SymbolList, argument), "UNDEF leaves its symbol undefined");
+  }
+}
+
+// The counts beside the entries tell how often each non-empty entry occurs.
+void CheckSymbolTable(const SymbolTable& symbols) {
+  std::size_t counted = 0;
+  for (const auto& [symbol, count] : symbols.Counts) {
+    Check(!symbol.empty() && count > 0, "only entries that occur are counted");
+    counted += std::size_t(count);
+  }
+  std::size_t nonEmpty = 0;
+  for (const std::string& entry : symbols.Entries) {
+    if (entry.empty()) continue;
+    ++nonEmpty;
+    Check(IsDefined(symbols, entry), "every non-empty entry is defined");
+  }
+  Check(counted == nonEmpty, "the counts add up to the non-empty entries");
+  Check(!(symbols.Entries.size() == 1 && symbols.Entries[0].empty()),
+        "a lone empty entry is the empty list");
 }
 
 // ";#" followed by something other than blanks; ";#" and blanks alone is an
@@ -68,13 +92,15 @@ bool IsDirectiveLine(std::string_view line) {
 // joined by ListSeparator, and every further LF ends a module line.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  ResetErrors();
-  CommentMode = data[0] & 1;
-  SmallMode = data[0] & 2;
+  LineModes modes;
+  modes.CommentMode = data[0] & 1;
+  modes.SmallMode = data[0] & 2;
   std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::size_t symbolsEnd = text.find('\n');
-  SeedSymbolList(text.substr(0, symbolsEnd));
-  ConditionStack stack = NewConditionStack();
+  // Seeded as a run seeds them from the joined -d values.
+  DirectiveState state;
+  state.SymbolList = SeedSymbolList(SplitJoined(text.substr(0, symbolsEnd)));
+  CheckSymbolTable(state.SymbolList);
   std::size_t start = symbolsEnd == std::string::npos ? text.size() : symbolsEnd + 1;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -82,21 +108,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view line(text.data() + start, end - start);
     start = end + 1;
 
-    ConditionStack before = stack;
-    std::string symbolsBefore = SymbolList;
-    LineVerdict verdict = ExamineLine(line, stack);
+    const ConditionStack before = state.Stack;
+    const std::vector<std::string> symbolsBefore = state.SymbolList.Entries;
+    LineVerdict verdict = ExamineLine(line, state);
+    const ConditionStack& stack = state.Stack;
     Check(stack.find_first_not_of("FT") == std::string::npos, "the stack holds only F and T");
     Check(stack.size() + 1 >= before.size() && stack.size() <= before.size() + 1,
           "a line moves the stack by one state at most");
+    Check((verdict == LineVerdict::Stop) == !state.StopReason.empty(),
+          "a stop reason is given exactly when the run stops");
     if (IsDirectiveLine(line)) {
-      CheckDirectiveLine(line, verdict, before);
+      CheckDirectiveLine(line, verdict, before, state);
     } else {
-      CheckPlainLine(line, verdict, before, stack, symbolsBefore);
+      CheckPlainLine(line, verdict, modes, before, state, symbolsBefore);
     }
-    // A stop ends the module; the next one starts with a fresh stack.
-    if (verdict == LineVerdict::Stop) stack = NewConditionStack();
+    CheckSymbolTable(state.SymbolList);
+    // A stop ends the module; the next one starts with a fresh stack, and
+    // the symbols carry over.
+    if (verdict == LineVerdict::Stop) {
+      state.Stack = NewConditionStack();
+      state.StopReason.clear();
+    }
   }
-  ResetSymbolList();
-  CommentMode = SmallMode = false;
   return 0;
 }

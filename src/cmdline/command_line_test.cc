@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
-
 namespace {
 
 // The tokens of text by the callers' sequence: a counting call, then a
@@ -27,12 +25,14 @@ std::vector<std::string> Tokens(const std::string& text) {
   return tokens;
 }
 
-// Program-wide values start clean and are left clean.
-class CommandLineTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetProgramState(); }
-  void TearDown() override { ResetProgramState(); }
-};
+// A command line whose upper-cased text is given as it stands, split as
+// ReadCommandLine splits it; the typed spelling is the same text.
+CommandLine CommandLineOf(const std::string& commandText) {
+  CommandLine commandLine;
+  commandLine.CommandText = commandLine.TypedCommandText = commandText;
+  commandLine.Tokens = commandLine.TypedTokens = SplitList(commandText);
+  return commandLine;
+}
 
 TEST(SplitCommandLine, CutsAtBlanksOutsideQuotesAndAtEverySeparator) {
   struct Case {
@@ -64,7 +64,7 @@ TEST(SplitCommandLine, CutsAtBlanksOutsideQuotesAndAtEverySeparator) {
   }
 }
 
-TEST_F(CommandLineTest, GetOptionMatchesTokensByPrefix) {
+TEST(GetOption, MatchesTokensByPrefix) {
   struct Case {
     const char* commandText;
     const char* key;
@@ -97,16 +97,17 @@ TEST_F(CommandLineTest, GetOptionMatchesTokensByPrefix) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.commandText) + " key " + c.key);
-    CommandText = c.commandText;
+    CommandLine commandLine = CommandLineOf(c.commandText);
     std::string values = "stale";
     bool found = !c.found;
-    GetOption(c.key, values, found);
+    GetOption(commandLine, c.key, values, found);
     EXPECT_EQ(c.found, found);
     EXPECT_EQ(c.values, values);
+    EXPECT_EQ(c.found, OptionGiven(commandLine, c.key));
   }
 }
 
-TEST_F(CommandLineTest, ReadCommandLineJoinsArgumentsAndUpperCases) {
+TEST(ReadCommandLine, JoinsArgumentsAndUpperCases) {
   struct Case {
     std::vector<std::string> arguments;
     const char* commandText;
@@ -126,20 +127,25 @@ TEST_F(CommandLineTest, ReadCommandLineJoinsArgumentsAndUpperCases) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.typedText);
-    ReadCommandLine(c.arguments);
-    EXPECT_EQ(c.commandText, CommandText);
-    EXPECT_EQ(c.typedText, TypedCommandText);
+    CommandLine commandLine = ReadCommandLine(c.arguments);
+    EXPECT_EQ(c.commandText, commandLine.CommandText);
+    EXPECT_EQ(c.typedText, commandLine.TypedCommandText);
+    // Both texts are split once, here, and their tokens stand one for one.
+    EXPECT_EQ(Tokens(c.commandText), commandLine.Tokens);
+    EXPECT_EQ(Tokens(c.typedText), commandLine.TypedTokens);
   }
 }
 
-TEST_F(CommandLineTest, ArgumentWithABlankStaysOneToken) {
-  ReadCommandLine({"-omy out.s", "my file.s", "-lmy list.lst"});
-  EXPECT_EQ((std::vector<std::string>{"-O\"MY OUT.S\"", "\"MY FILE.S\"", "-L\"MY LIST.LST\""}),
-            Tokens(CommandText));
+TEST(ReadCommandLine, ArgumentWithABlankStaysOneToken) {
+  CommandLine commandLine = ReadCommandLine({"-omy out.s", "my file.s", "-lmy list.lst"});
+  const std::vector<std::string> expected = {"-O\"MY OUT.S\"", "\"MY FILE.S\"",
+                                             "-L\"MY LIST.LST\""};
+  EXPECT_EQ(expected, Tokens(commandLine.CommandText));
+  EXPECT_EQ(expected, commandLine.Tokens);
 }
 
-TEST_F(CommandLineTest, GetTypedOptionGivesTheTypedSpelling) {
-  ReadCommandLine({"-oMy Out.s", "Main.s", "-dPal", "x.S"});
+TEST(GetTypedOption, GivesTheTypedSpelling) {
+  CommandLine commandLine = ReadCommandLine({"-oMy Out.s", "Main.s", "-dPal", "x.S"});
   struct Case {
     const char* key;
     const char* upperValues;
@@ -154,13 +160,37 @@ TEST_F(CommandLineTest, GetTypedOptionGivesTheTypedSpelling) {
     SCOPED_TRACE(c.key);
     std::string values;
     bool found = false;
-    GetOption(c.key, values, found);
+    GetOption(commandLine, c.key, values, found);
     EXPECT_TRUE(found);
     EXPECT_EQ(c.upperValues, values);
-    GetTypedOption(c.key, values, found);
+    GetTypedOption(commandLine, c.key, values, found);
     EXPECT_TRUE(found);
     EXPECT_EQ(c.typedValues, values);
   }
+}
+
+TEST(UpperCase, ChangesOnlyAToZ) {
+  struct Case {
+    char byte;
+    char upper;
+  };
+  const Case kCases[] = {
+      {'`', '`'},        // just below a
+      {'a', 'A'},        // the edges of a to z
+      {'z', 'Z'},        //
+      {'{', '{'},        // just above z
+      {'@', '@'},        // just below A
+      {'A', 'A'},        // capitals stay
+      {'Z', 'Z'},        //
+      {'[', '['},        // just above Z
+      {'\xFF', '\xFF'},  // the separator, and no letter of any code page
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.byte)));
+    EXPECT_EQ(std::string(1, c.upper), UpperCase(std::string(1, c.byte)));
+  }
+  // Every byte of a text, NUL included, on its own.
+  EXPECT_EQ(std::string("`AZ{@AZ[\xFF\0M", 11), UpperCase(std::string("`az{@AZ[\xFF\0m", 11)));
 }
 
 }  // namespace

@@ -8,26 +8,27 @@
 #include <vector>
 
 #include "cmdline/command_line.h"
-#include "driver/driver.h"
-#include "driver/errors.h"
+#include "cmdline/options.h"
 #include "fileio/file_access.h"
+#include "platform/platform.h"
 #include "support.h"
 
 namespace {
 
-class BuildInputSetTest : public ScratchTest {
- protected:
-  void SetUp() override {
-    ScratchTest::SetUp();
-    ResetProgramState();
-  }
+// What one run hands BuildInputSet and ReadListFile, fresh for each.
+struct Inputs {
+  FileAccess files;
+  InputSet set;
+  std::string message;
 
   // Builds the input set for a command line given as arguments.
-  static bool Build(const std::vector<std::string>& arguments) {
-    ReadCommandLine(arguments);
-    return BuildInputSet();
+  bool Build(const std::vector<std::string>& arguments) {
+    return BuildInputSet(ReadOptions(ReadCommandLine(arguments)), files, set, message);
   }
+};
 
+class BuildInputSetTest : public ScratchTest {
+ protected:
   // The temporaries left in the current directory.
   static std::vector<std::string> Temporaries() {
     std::vector<std::string> found;
@@ -66,10 +67,10 @@ TEST_F(BuildInputSetTest, FailuresAreReportedInOrder) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
-    ResetProgramState();
-    bool built = Build(c.arguments);
+    Inputs inputs;
+    bool built = inputs.Build(c.arguments);
     EXPECT_EQ(c.message[0] == '\0', built);
-    EXPECT_EQ(c.message, ErrorMessage);
+    EXPECT_EQ(c.message, inputs.message);
   }
 }
 
@@ -86,10 +87,11 @@ TEST_F(BuildInputSetTest, OutputChecksComeBeforeAnyListIsRead) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.message);
-    ResetProgramState();
-    EXPECT_FALSE(Build(c.arguments));
-    EXPECT_EQ(c.message, ErrorMessage);
-    EXPECT_EQ(0, TempCounter) << "no list was opened and no name was tested";
+    Inputs inputs;
+    EXPECT_FALSE(inputs.Build(c.arguments));
+    EXPECT_EQ(c.message, inputs.message);
+    EXPECT_EQ(0, inputs.files.TempCounter) << "no list was opened and no name was tested";
+    EXPECT_TRUE(inputs.set.ListNamesRead.empty());
   }
 }
 
@@ -105,7 +107,8 @@ TEST_F(BuildInputSetTest, DependencyFileAndTracedLineAreCheckedBeforeAnyListIsRe
       {{"-oout.s", "-mDeps.d", "-w12", "a.s"}, "", 12},
       {{"-oout.s", "-w007", "a.s"}, "", 7},  // leading zeros
       {{"-oout.s", "-w18446744073709551615", "a.s"}, "", 18446744073709551615u},
-      {{"-oout.s", "-w99999999999999999999999", "a.s"}, "", 18446744073709551615u},  // kept at the top
+      // A number too large for any output is kept at the largest value.
+      {{"-oout.s", "-w99999999999999999999999", "a.s"}, "", 18446744073709551615u},
       {{"-oout.s", "-m", "a.s"}, "Dependency file not specified.", 0},
       {{"-oout.s", "-ma.d", "-lself.lst", "-mb.d"}, "Dependency file specified more than once.", 0},
       {{"-oout.s", "-ma.d", "-m", "a.s"}, "Dependency file specified more than once.", 0},
@@ -118,15 +121,18 @@ TEST_F(BuildInputSetTest, DependencyFileAndTracedLineAreCheckedBeforeAnyListIsRe
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
-    ResetProgramState();
-    EXPECT_EQ(c.message[0] == '\0', Build(c.arguments));
-    EXPECT_EQ(c.message, ErrorMessage);
-    EXPECT_EQ(c.tracedLine, TracedLine);
+    Inputs inputs;
+    EXPECT_EQ(c.message[0] == '\0', inputs.Build(c.arguments));
+    EXPECT_EQ(c.message, inputs.message);
+    EXPECT_EQ(c.tracedLine, inputs.set.TracedLine);
+    if (c.message[0] != '\0') {
+      EXPECT_EQ(0, inputs.files.TempCounter) << "no list was opened and no name was tested";
+    }
   }
-  ResetProgramState();
-  ASSERT_TRUE(Build({"-oout.s", "-mDeps.d", "a.s"}));
-  EXPECT_EQ("DEPS.D", DependencyName);
-  EXPECT_EQ("Deps.d", DependencyTypedName);
+  Inputs inputs;
+  ASSERT_TRUE(inputs.Build({"-oout.s", "-mDeps.d", "a.s"}));
+  EXPECT_EQ("DEPS.D", inputs.set.DependencyName);
+  EXPECT_EQ("Deps.d", inputs.set.DependencyTypedName);
 }
 
 TEST_F(BuildInputSetTest, BareNamesFirstThenEachListInOptionOrder) {
@@ -135,12 +141,17 @@ TEST_F(BuildInputSetTest, BareNamesFirstThenEachListInOptionOrder) {
   WriteFile("nested.lst", "d.s\r\n");
   WriteFile("two.lst", "e.s\r\n");
   WriteFile("my list.lst", "g.s\r\n");
-  ASSERT_TRUE(Build({"-ltwo.lst", "b.s", "-lone.lst", "-lmy list.lst", "a.s", "-oout.s"}));
+  Inputs inputs;
+  ASSERT_TRUE(inputs.Build({"-ltwo.lst", "b.s", "-lone.lst", "-lmy list.lst", "a.s", "-oout.s"}));
   EXPECT_EQ((std::vector<std::string>{"B.S", "A.S", "E.S", "C.S", "D.S", "F.S", "G.S"}),
-            InputNames);
-  EXPECT_EQ(7, InputCount);
-  EXPECT_EQ("OUT.S", OutputName);
-  EXPECT_EQ("out.s", OutputTypedName);
+            inputs.set.InputNames);
+  EXPECT_EQ(7, inputs.set.InputCount);
+  EXPECT_EQ("OUT.S", inputs.set.OutputName);
+  EXPECT_EQ("out.s", inputs.set.OutputTypedName);
+  EXPECT_EQ((std::vector<std::string>{"TWO.LST", "ONE.LST", "NESTED.LST", "\"MY LIST.LST\""}),
+            inputs.set.ListNamesRead);
+  EXPECT_EQ(4u, inputs.set.ListFilesRead.size());
+  EXPECT_EQ("", inputs.message);
   EXPECT_TRUE(Temporaries().empty());
 }
 
@@ -164,31 +175,36 @@ TEST_F(BuildInputSetTest, ListFileLinesAreNamesUnlessEmptyCommentOrNested) {
             "a.s\377b.s\r"       // a separator splits; a lone CR ends a line
             "caf\351.s\r\n"      // only a to z are upper-cased
             "missing.s\r\n");    // dropped without a word
-  ASSERT_TRUE(Build({"-oout.s", "-lnames.lst"}));
+  Inputs inputs;
+  ASSERT_TRUE(inputs.Build({"-oout.s", "-lnames.lst"}));
   EXPECT_EQ((std::vector<std::string>{";X", "A.S", ";", "MAIN", "B.S", "C.S", "-DFOO", "D.S",
                                       "\"MY FILE.S\"", "MIXED.S", "A.S", "B.S", "CAF\351.S"}),
-            InputNames);
-  EXPECT_EQ(13, InputCount);
+            inputs.set.InputNames);
+  EXPECT_EQ(13, inputs.set.InputCount);
 }
 
 TEST_F(BuildInputSetTest, MissingNamesAndListsAreDroppedSilently) {
   WriteFile("a.s", "");
   WriteFile("b.s", "");
-  ASSERT_TRUE(Build({"-oout.s", "a.s", "nope.s", "-lmissing.lst", "b.s", "a.s"}));
-  EXPECT_EQ((std::vector<std::string>{"A.S", "B.S", "A.S"}), InputNames);
-  EXPECT_EQ(3, InputCount);
-  // The missing list's message stays pending and is never shown on success.
-  EXPECT_EQ("MISSING.LST does not exist.", ErrorMessage);
+  Inputs inputs;
+  ASSERT_TRUE(inputs.Build({"-oout.s", "a.s", "nope.s", "-lmissing.lst", "b.s", "a.s"}));
+  EXPECT_EQ((std::vector<std::string>{"A.S", "B.S", "A.S"}), inputs.set.InputNames);
+  EXPECT_EQ(3, inputs.set.InputCount);
+  // A list that cannot be opened is no failure: no message, and it was not read.
+  EXPECT_EQ("", inputs.message);
+  EXPECT_TRUE(inputs.set.ListNamesRead.empty());
+  EXPECT_TRUE(inputs.set.ListFilesRead.empty());
   EXPECT_TRUE(Temporaries().empty());
 }
 
 TEST_F(BuildInputSetTest, QuotedNamesKeepTheirQuotes) {
   WriteFile("my file.s", "");
   WriteFile("other file.s", "");
-  ASSERT_TRUE(Build({"-o\"My Out.s\"", "my file.s", "\"other file.s\""}));
-  EXPECT_EQ((std::vector<std::string>{"\"MY FILE.S\"", "\"OTHER FILE.S\""}), InputNames);
-  EXPECT_EQ("\"MY OUT.S\"", OutputName);
-  EXPECT_EQ("\"My Out.s\"", OutputTypedName);
+  Inputs inputs;
+  ASSERT_TRUE(inputs.Build({"-o\"My Out.s\"", "my file.s", "\"other file.s\""}));
+  EXPECT_EQ((std::vector<std::string>{"\"MY FILE.S\"", "\"OTHER FILE.S\""}), inputs.set.InputNames);
+  EXPECT_EQ("\"MY OUT.S\"", inputs.set.OutputName);
+  EXPECT_EQ("\"My Out.s\"", inputs.set.OutputTypedName);
 }
 
 TEST_F(BuildInputSetTest, ListIncludingItselfFailsAndClosesEveryList) {
@@ -210,10 +226,10 @@ TEST_F(BuildInputSetTest, ListIncludingItselfFailsAndClosesEveryList) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.list);
-    ResetProgramState();
-    EXPECT_FALSE(Build({"-oout.s", "a.s", c.list}));
-    EXPECT_EQ(c.message, ErrorMessage);
-    EXPECT_EQ(1, LowestFreeFileNumber()) << "a list was left open";
+    Inputs inputs;
+    EXPECT_FALSE(inputs.Build({"-oout.s", "a.s", c.list}));
+    EXPECT_EQ(c.message, inputs.message);
+    EXPECT_EQ(1, LowestFreeFileNumber(inputs.files.Files)) << "a list was left open";
     EXPECT_EQ(before, ListFiles()) << "a temporary was left behind";
   }
 }
@@ -222,8 +238,11 @@ TEST_F(BuildInputSetTest, ListReadTwiceSideBySideIsNoLoop) {
   WriteFile("a.s", "");
   WriteFile("leaf.lst", "a.s\r\n");
   WriteFile("top.lst", "-lleaf.lst\r\n-lleaf.lst\r\n");
-  ASSERT_TRUE(Build({"-oout.s", "-ltop.lst", "-lleaf.lst"}));
-  EXPECT_EQ((std::vector<std::string>{"A.S", "A.S", "A.S"}), InputNames);
+  Inputs inputs;
+  ASSERT_TRUE(inputs.Build({"-oout.s", "-ltop.lst", "-lleaf.lst"}));
+  EXPECT_EQ((std::vector<std::string>{"A.S", "A.S", "A.S"}), inputs.set.InputNames);
+  EXPECT_EQ((std::vector<std::string>{"TOP.LST", "LEAF.LST", "LEAF.LST", "LEAF.LST"}),
+            inputs.set.ListNamesRead);
 }
 
 class ReadListFileTest : public BuildInputSetTest {};
@@ -234,19 +253,27 @@ TEST_F(ReadListFileTest, NestedListsExpandInPlace) {
   WriteFile("sub/inner.lst", "-lother.lst\r\n");
   WriteFile("other.lst", "c.s\r\n");        // a nested name is taken from the current directory,
   WriteFile("sub/other.lst", "wrong\r\n");  // not from the directory of the list naming it
+  Inputs inputs;
   std::string entries = "stale";
-  ASSERT_TRUE(ReadListFile("OUTER.LST", entries));
+  ASSERT_TRUE(ReadListFile(inputs.files, "OUTER.LST", inputs.set, entries, inputs.message));
   // A nested list that yields nothing still leaves its separator behind.
   EXPECT_EQ("A.S\377\377\377C.S\377B.S", entries);
-  EXPECT_EQ(1, LowestFreeFileNumber());
+  EXPECT_EQ("", inputs.message);
+  EXPECT_EQ(1, LowestFreeFileNumber(inputs.files.Files));
+  // Every list opened is recorded, nested ones included, in reading order.
+  EXPECT_EQ((std::vector<std::string>{"OUTER.LST", "EMPTY.LST", "SUB/INNER.LST", "OTHER.LST"}),
+            inputs.set.ListNamesRead);
+  EXPECT_EQ(4u, inputs.set.ListFilesRead.size());
 }
 
-TEST_F(ReadListFileTest, MissingListGivesNothingAndRecordsWhy) {
+TEST_F(ReadListFileTest, MissingListGivesNothingAndNoMessage) {
+  Inputs inputs;
   std::string entries = "stale";
-  EXPECT_TRUE(ReadListFile("NOPE.LST", entries));
+  EXPECT_TRUE(ReadListFile(inputs.files, "NOPE.LST", inputs.set, entries, inputs.message));
   EXPECT_EQ("", entries);
-  EXPECT_EQ("NOPE.LST does not exist.", ErrorMessage);
-  EXPECT_EQ(1, LowestFreeFileNumber());
+  EXPECT_EQ("", inputs.message);
+  EXPECT_TRUE(inputs.set.ListNamesRead.empty());
+  EXPECT_EQ(1, LowestFreeFileNumber(inputs.files.Files));
 }
 
 }  // namespace

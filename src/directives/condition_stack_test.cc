@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "directives/symbol_list.h"
-#include "driver/errors.h"
 
 namespace {
 
@@ -26,9 +25,11 @@ std::string TopFirst(ConditionStack stack) {
   return letters;
 }
 
-void ResetEngine(const std::string& symbols) {
-  ResetErrors();
-  SeedSymbolList(symbols);
+// A fresh state: the base stack, the given symbols and no stop reason.
+DirectiveState EngineWith(const std::vector<std::string>& symbols) {
+  DirectiveState state;
+  state.SymbolList = SeedSymbolList(symbols);
+  return state;
 }
 
 TEST(ConditionStack, TopIsTheLastPushedState) {
@@ -92,7 +93,7 @@ TEST(ExamineLine, FollowsTheBlockTable) {
     const char* stackBefore;
     LineVerdict verdict;
     const char* stackAfter;
-    const char* error;  // the recorded message, or none
+    const char* error;  // the stop reason, or none
   };
   const LineVerdict Kept = LineVerdict::Kept;
   const LineVerdict Excluded = LineVerdict::Excluded;
@@ -149,12 +150,12 @@ TEST(ExamineLine, FollowsTheBlockTable) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.line) + " on \"" + c.stackBefore + "\"");
-    ResetEngine("PAL");
-    ConditionStack stack = StackOf(c.stackBefore);
-    EXPECT_EQ(c.verdict, ExamineLine(c.line, stack));
-    EXPECT_EQ(c.stackAfter, TopFirst(stack));
-    EXPECT_EQ(c.error != nullptr, ErrorPending);
-    EXPECT_EQ(c.error ? c.error : "", ErrorMessage);
+    DirectiveState state = EngineWith({"PAL"});
+    state.Stack = StackOf(c.stackBefore);
+    EXPECT_EQ(c.verdict, ExamineLine(c.line, state));
+    EXPECT_EQ(c.stackAfter, TopFirst(state.Stack));
+    EXPECT_EQ(c.error ? c.error : "", state.StopReason);
+    EXPECT_EQ(std::vector<std::string>{"PAL"}, state.SymbolList.Entries);
   }
 }
 
@@ -164,19 +165,19 @@ struct Step {
 };
 
 // Runs the lines of one module on a fresh stack.
-void ExamineModule(const std::vector<Step>& steps) {
-  ConditionStack stack = NewConditionStack();
+void ExamineModule(const std::vector<Step>& steps, DirectiveState& state) {
+  state.Stack = NewConditionStack();
   for (const Step& step : steps) {
     SCOPED_TRACE(step.line);
-    EXPECT_EQ(step.verdict, ExamineLine(step.line, stack));
+    EXPECT_EQ(step.verdict, ExamineLine(step.line, state));
   }
 }
 
 TEST(ExamineLine, BlocksNestedInASwitchedOffBlockStayOff) {
-  ResetEngine("PAL");
+  DirectiveState state = EngineWith({"PAL"});
   const LineVerdict Kept = LineVerdict::Kept;
   const LineVerdict Excluded = LineVerdict::Excluded;
-  ExamineModule({
+  const std::vector<Step> kSteps = {
       {";#IFDEF NTSC", Excluded},
       {" A", Excluded},
       {";#IFDEF PAL", Excluded},
@@ -189,39 +190,42 @@ TEST(ExamineLine, BlocksNestedInASwitchedOffBlockStayOff) {
       {" E", Kept},
       {";#ENDIF", Excluded},
       {" F", Kept},
-  });
-  EXPECT_FALSE(ErrorPending);
+  };
+  ExamineModule(kSteps, state);
+  EXPECT_EQ("", state.StopReason);
 }
 
 TEST(ExamineLine, ExcessEndifFailsOnlyAtTheNextDirectiveLine) {
-  ResetEngine("");
-  ExamineModule({
+  DirectiveState state = EngineWith({});
+  const std::vector<Step> kSteps = {
       {";#ENDIF", LineVerdict::Excluded},
       {" NOP", LineVerdict::Kept},
       {" NOP ;#", LineVerdict::Kept},
       {";#DEFINE X", LineVerdict::Stop},
-  });
-  EXPECT_EQ("Corrupted stack.", ErrorMessage);
-  EXPECT_FALSE(IsDefined("X"));
+  };
+  ExamineModule(kSteps, state);
+  EXPECT_EQ("Corrupted stack.", state.StopReason);
+  EXPECT_FALSE(IsDefined(state.SymbolList, "X"));
 }
 
 TEST(ExamineLine, DefineAndUndefActInsideSwitchedOffBlocks) {
-  ResetEngine("");
-  ConditionStack stack = StackOf("TF");
-  EXPECT_EQ(LineVerdict::Excluded, ExamineLine(";#DEFINE  Two Words ", stack));
-  EXPECT_EQ(LineVerdict::Excluded, ExamineLine(";#define Sound", stack));
-  EXPECT_TRUE(IsDefined("Two Words"));
-  EXPECT_TRUE(IsDefined("Sound"));
-  EXPECT_FALSE(IsDefined("SOUND"));
-  EXPECT_EQ(LineVerdict::Excluded, ExamineLine(";#UNDEF Two Words", stack));
-  EXPECT_FALSE(IsDefined("Two Words"));
+  DirectiveState state = EngineWith({});
+  state.Stack = StackOf("TF");
+  EXPECT_EQ(LineVerdict::Excluded, ExamineLine(";#DEFINE  Two Words ", state));
+  EXPECT_EQ(LineVerdict::Excluded, ExamineLine(";#define Sound", state));
+  EXPECT_TRUE(IsDefined(state.SymbolList, "Two Words"));
+  EXPECT_TRUE(IsDefined(state.SymbolList, "Sound"));
+  EXPECT_FALSE(IsDefined(state.SymbolList, "SOUND"));
+  EXPECT_EQ(LineVerdict::Excluded, ExamineLine(";#UNDEF Two Words", state));
+  EXPECT_FALSE(IsDefined(state.SymbolList, "Two Words"));
   // Without an argument nothing changes.
-  std::string before = SymbolList;
-  EXPECT_EQ(LineVerdict::Excluded, ExamineLine(";#DEFINE", stack));
-  EXPECT_EQ(LineVerdict::Excluded, ExamineLine(";#UNDEF   ", stack));
-  EXPECT_EQ(before, SymbolList);
-  EXPECT_EQ("TF", TopFirst(stack));
-  EXPECT_FALSE(ErrorPending);
+  const std::vector<std::string> before = state.SymbolList.Entries;
+  EXPECT_EQ(std::vector<std::string>{"Sound"}, before);
+  EXPECT_EQ(LineVerdict::Excluded, ExamineLine(";#DEFINE", state));
+  EXPECT_EQ(LineVerdict::Excluded, ExamineLine(";#UNDEF   ", state));
+  EXPECT_EQ(before, state.SymbolList.Entries);
+  EXPECT_EQ("TF", TopFirst(state.Stack));
+  EXPECT_EQ("", state.StopReason);
 }
 
 }  // namespace

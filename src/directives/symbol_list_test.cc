@@ -1,21 +1,63 @@
-// Tests of the symbol list: symbols are whole entries.
+// Tests of the symbol table: symbols are whole entries.
 #include "directives/symbol_list.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
-
-#include "cmdline/command_line.h"
 
 namespace {
 
-// Lists and symbols written with "|" standing for ListSeparator.
-std::string Joined(const std::string& text) {
-  std::string joined = text;
-  std::replace(joined.begin(), joined.end(), '|', ListSeparator);
-  return joined;
+// The byte that joins the "-d" values on the command line; a symbol from a
+// directive may hold it and is still one entry.
+constexpr char Separator = '\xFF';
+
+// A symbol written with "|" standing for Separator.
+std::string Symbol(const std::string& text) {
+  std::string symbol = text;
+  std::replace(symbol.begin(), symbol.end(), '|', Separator);
+  return symbol;
+}
+
+// The entries of a seed written as one text, "|" between entries: "A||B" is
+// three entries, the middle one empty; the empty text is no entry at all.
+std::vector<std::string> SeedEntries(const std::string& text) {
+  std::vector<std::string> entries;
+  if (text.empty()) return entries;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('|', start)) != std::string::npos; start = end + 1)
+    entries.push_back(text.substr(start, end - start));
+  entries.push_back(text.substr(start));
+  return entries;
+}
+
+// The entries joined with "|", a Separator inside an entry shown as "<FF>",
+// so that "A|B" as two entries and "A|B" as one entry read apart.
+std::string Listed(const SymbolTable& symbols) {
+  std::string listed;
+  for (std::size_t k = 0; k < symbols.Entries.size(); ++k) {
+    if (k > 0) listed += '|';
+    for (char c : symbols.Entries[k]) {
+      if (c == Separator) {
+        listed += "<FF>";
+      } else {
+        listed += c;
+      }
+    }
+  }
+  return listed;
+}
+
+// The counts beside the entries must tell exactly how often each non-empty
+// entry occurs, or lookups and UNDEF go wrong.
+std::unordered_map<std::string, int> CountsOf(const std::vector<std::string>& entries) {
+  std::unordered_map<std::string, int> counts;
+  for (const std::string& entry : entries) {
+    if (!entry.empty()) ++counts[entry];
+  }
+  return counts;
 }
 
 TEST(SymbolList, EntriesAreWholeSymbols) {
@@ -24,9 +66,9 @@ TEST(SymbolList, EntriesAreWholeSymbols) {
     const char* symbol;
   };
   struct Case {
-    const char* seed;
+    const char* seed;  // the "-d" entries, "|" between them
     std::vector<Step> steps;
-    const char* listAfter;
+    const char* listAfter;  // the entries, "|" between them, "<FF>" a separator inside one
     std::vector<const char*> defined;
     std::vector<const char*> notDefined;
   };
@@ -46,7 +88,7 @@ TEST(SymbolList, EntriesAreWholeSymbols) {
       {"A||B", {{'U', "A"}}, "|B", {"B"}, {""}},
       {"A||X", {{'U', "X"}}, "A|", {"A"}, {"X"}},
       {"A|", {{'D', ""}, {'U', ""}}, "A|", {"A"}, {""}},
-      // A lone empty entry joins to the empty text, the empty list.
+      // A lone empty entry is the empty list.
       {"A|", {{'U', "A"}, {'D', "B"}}, "B", {"B"}, {"A"}},
       {"|X", {{'U', "X"}, {'D', "B"}}, "B", {"B"}, {"X"}},
       {"A|", {{'U', "A"}, {'D', "B"}, {'D', "C"}, {'U', "B"}}, "C", {"C"}, {"B"}},
@@ -55,39 +97,49 @@ TEST(SymbolList, EntriesAreWholeSymbols) {
       {"A|B", {{'U', "X"}, {'D', "B"}}, "A|B", {"A", "B"}, {"X"}},
       {"", {{'D', "TWO WORDS"}}, "TWO WORDS", {"TWO WORDS"}, {"TWO", "WORDS"}},
       // A symbol holding the separator is compared whole.
-      {"", {{'D', "A|B"}}, "A|B", {"A|B"}, {"A", "B"}},
-      {"A|B|C", {{'D', "A|B"}}, "A|B|C|A|B", {"A", "B", "C", "A|B"}, {"B|C"}},
-      {"A|B|C", {{'D', "A|B"}, {'U', "B"}}, "A|C|A|B", {"A", "C", "A|B"}, {"B"}},
+      {"", {{'D', "A|B"}}, "A<FF>B", {"A|B"}, {"A", "B"}},
+      {"A|B|C", {{'D', "A|B"}}, "A|B|C|A<FF>B", {"A", "B", "C", "A|B"}, {"B|C"}},
+      {"A|B|C", {{'D', "A|B"}, {'U', "B"}}, "A|C|A<FF>B", {"A", "C", "A|B"}, {"B"}},
       {"A|B|C", {{'D', "A|B"}, {'U', "A|B"}}, "A|B|C", {"A", "B", "C"}, {"A|B"}},
-      {"X|A|B", {{'D', "A|B"}, {'U', "X"}}, "A|B|A|B", {"A", "B", "A|B"}, {"X"}},
+      {"X|A|B", {{'D', "A|B"}, {'U', "X"}}, "A|B|A<FF>B", {"A", "B", "A|B"}, {"X"}},
   };
   for (const Case& c : kCases) {
     std::string trace = std::string("seed ") + c.seed;
     for (const Step& step : c.steps) trace += std::string(" ") + step.operation + step.symbol;
     SCOPED_TRACE(trace);
-    SeedSymbolList(Joined(c.seed));
+    SymbolTable symbols = SeedSymbolList(SeedEntries(c.seed));
     for (const Step& step : c.steps) {
-      if (step.operation == 'D') DefineSymbol(Joined(step.symbol));
-      if (step.operation == 'U') UndefineSymbol(Joined(step.symbol));
+      if (step.operation == 'D') DefineSymbol(symbols, Symbol(step.symbol));
+      if (step.operation == 'U') UndefineSymbol(symbols, Symbol(step.symbol));
     }
-    EXPECT_EQ(Joined(c.listAfter), SymbolList);
-    for (const char* symbol : c.defined) EXPECT_TRUE(IsDefined(Joined(symbol))) << symbol;
-    for (const char* symbol : c.notDefined) EXPECT_FALSE(IsDefined(Joined(symbol))) << symbol;
+    EXPECT_EQ(c.listAfter, Listed(symbols));
+    EXPECT_EQ(CountsOf(symbols.Entries), symbols.Counts);
+    for (const char* symbol : c.defined) EXPECT_TRUE(IsDefined(symbols, Symbol(symbol))) << symbol;
+    for (const char* symbol : c.notDefined)
+      EXPECT_FALSE(IsDefined(symbols, Symbol(symbol))) << symbol;
   }
-  ResetSymbolList();
 }
 
-TEST(SymbolList, SeedingReplacesTheWholeList) {
-  SeedSymbolList(Joined("PAL|PAL|"));
-  SeedSymbolList("NTSC");
-  EXPECT_FALSE(IsDefined("PAL"));
-  EXPECT_TRUE(IsDefined("NTSC"));
-  ResetSymbolList();
-  EXPECT_EQ("", SymbolList);
-  EXPECT_FALSE(IsDefined("NTSC"));
-  DefineSymbol("SOUND");
-  EXPECT_EQ("SOUND", SymbolList);
-  ResetSymbolList();
+TEST(SymbolList, SeedingGivesExactlyTheEntries) {
+  // Duplicates and empty entries are kept as given.
+  SymbolTable symbols = SeedSymbolList({"PAL", "PAL", ""});
+  EXPECT_EQ((std::vector<std::string>{"PAL", "PAL", ""}), symbols.Entries);
+  EXPECT_EQ(CountsOf(symbols.Entries), symbols.Counts);
+  // A new seed replaces the whole table.
+  symbols = SeedSymbolList({"NTSC"});
+  EXPECT_FALSE(IsDefined(symbols, "PAL"));
+  EXPECT_TRUE(IsDefined(symbols, "NTSC"));
+  // A bare -d alone, a lone empty entry, is the empty list; so is no -d.
+  for (const std::vector<std::string>& seed :
+       {std::vector<std::string>{""}, std::vector<std::string>{}}) {
+    SCOPED_TRACE(seed.size());
+    symbols = SeedSymbolList(seed);
+    EXPECT_TRUE(symbols.Entries.empty());
+    EXPECT_TRUE(symbols.Counts.empty());
+    EXPECT_FALSE(IsDefined(symbols, "NTSC"));
+    DefineSymbol(symbols, "SOUND");
+    EXPECT_EQ(std::vector<std::string>{"SOUND"}, symbols.Entries);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+// Tests of ReadOptions: every flag and option value read from one command line.
+#include "cmdline/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cmdline/command_line.h"
+
+namespace {
+
+// A joined list with "|" for each ListSeparator.
+std::string Shown(const std::string& list) {
+  std::string shown;
+  for (char c : list) shown += c == ListSeparator ? '|' : c;
+  return shown;
+}
+
+void Describe(const char* label, const FileOption& option, std::string& text) {
+  if (!option.Given && option.Name.empty() && option.TypedName.empty()) return;
+  text += std::string(" ") + label + (option.Given ? "=" : "(not given)=") + Shown(option.Name) +
+          "/" + Shown(option.TypedName);
+}
+
+// Every field that differs from a fresh Options, in a fixed order, so that a
+// flag set by the wrong token shows up in every case.
+std::string Describe(const Options& options) {
+  std::string text;
+  if (options.HelpWanted) text += " help";
+  if (options.VersionWanted) text += " version";
+  if (options.QuietMode) text += " quiet";
+  if (options.NoDirectives) text += " nodir";
+  if (options.CommentMode) text += " comment";
+  if (options.SmallMode) text += " small";
+  if (options.VerboseMode) text += " verbose";
+  Describe("o", options.Output, text);
+  Describe("m", options.Dependency, text);
+  if (options.TraceGiven) text += " w";
+  if (options.TracedLine != 0) text += " line=" + std::to_string(options.TracedLine);
+  if (!options.Symbols.empty()) text += " d=" + Shown(options.Symbols);
+  if (options.NamesGiven) text += " names";
+  if (!options.Names.empty()) text += "=" + Shown(options.Names);
+  if (options.ListsGiven) text += " lists";
+  if (!options.ListNames.empty()) text += "=" + Shown(options.ListNames);
+  return text.empty() ? text : text.substr(1);
+}
+
+TEST(ReadOptions, ReadsEveryOptionFromItsTokens) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* options;  // as Describe shows them; "" for nothing set
+  };
+  const Case kCases[] = {
+      {{}, ""},
+      // Each flag by its short key, its long key and any longer token
+      // beginning with either; a letter case is as good as the other.
+      {{"-q"}, "quiet"},
+      {{"-Q"}, "quiet"},
+      {{"-qx"}, "quiet"},
+      {{"--quiet"}, "quiet"},
+      {{"--QUIET"}, "quiet"},
+      {{"--quietly"}, "quiet"},
+      {{"-n"}, "nodir"},
+      {{"-N"}, "nodir"},
+      {{"--nodir"}, "nodir"},
+      {{"--NoDir"}, "nodir"},
+      {{"--nodirectives"}, "nodir"},
+      {{"-c"}, "comment"},
+      {{"-C"}, "comment"},
+      {{"--comment"}, "comment"},
+      {{"--commented"}, "comment"},
+      {{"-s"}, "small"},
+      {{"-S"}, "small"},
+      {{"--small"}, "small"},
+      {{"--SMALLEST"}, "small"},
+      {{"-v"}, "verbose"},
+      {{"-V"}, "verbose"},
+      {{"-verbose"}, "verbose"},
+      {{"-version"}, "verbose"},  // one hyphen: the short key -v
+      {{"--help"}, "help"},
+      {{"--HELP"}, "help"},
+      {{"--helpme"}, "help"},
+      {{"--version"}, "version"},
+      {{"--Versions"}, "version"},
+      {{"-q", "-n", "-c", "-s", "-v", "--help", "--version"},
+       "help version quiet nodir comment small verbose"},
+      // Two hyphens and a short key, a shortened long key, or a long key
+      // with one hyphen match nothing.
+      {{"--q", "--n", "--c", "--s", "--v", "--w12", "--d"}, ""},
+      {{"--quie", "--nodi", "--comm", "--smal", "--hel", "--versio"}, ""},
+      {{"-help"}, ""},
+      {{"--verbose"}, ""},
+      // Only a token's beginning counts: "-cs" is -c and nothing more.
+      {{"-cs"}, "comment"},
+      {{"-sc"}, "small"},
+      {{"-c", "-s"}, "comment small"},
+      // -o and -m: the values joined, upper-cased and as typed.
+      {{"-oGame.s"}, "o=GAME.S/Game.s"},
+      {{"-OGame.s"}, "o=GAME.S/Game.s"},
+      {{"-mDeps.d"}, "m=DEPS.D/Deps.d"},
+      {{"-MDeps.d"}, "m=DEPS.D/Deps.d"},
+      {{"-o"}, "o=/"},
+      {{"-oA.s", "-OB.s"}, "o=A.S|B.S/A.s|B.s"},
+      {{"-omy Out.s", "-mMy Deps.d"}, "o=\"MY OUT.S\"/\"my Out.s\" m=\"MY DEPS.D\"/\"My Deps.d\""},
+      // -w: one line number from 1 up; anything else is given with line 0.
+      {{"-w12"}, "w line=12"},
+      {{"-W12"}, "w line=12"},
+      {{"-w007"}, "w line=7"},
+      {{"-w18446744073709551615"}, "w line=18446744073709551615"},
+      {{"-w18446744073709551616"}, "w line=18446744073709551615"},  // kept at the largest
+      {{"-w0"}, "w"},
+      {{"-w"}, "w"},
+      {{"-w", "12"}, "w names=12"},
+      {{"-w12x"}, "w"},
+      {{"-w-3"}, "w"},
+      {{"-w3", "-w4"}, "w"},
+      // -d: the values joined, upper-cased; empty values as the lookup leaves them.
+      {{"-dPal", "-Dntsc"}, "d=PAL|NTSC"},
+      {{"-d", "-dA"}, "d=A"},
+      {{"-dA", "-d"}, "d=A|"},
+      {{"-d"}, ""},
+      // Bare names and -l lists, each in command-line order.
+      {{"b.s", "-lOne.lst", "A.s", "-Ltwo.lst"}, "names=B.S|A.S lists=ONE.LST|TWO.LST"},
+      {{"-l"}, "lists"},
+      {{"a.s", "", "b.s"}, "names=A.S||B.S"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    EXPECT_EQ(c.options, Describe(ReadOptions(ReadCommandLine(c.arguments))));
+  }
+}
+
+}  // namespace

@@ -5,7 +5,8 @@
 // without -w, and then it holds well-formed rules. A successful run leaves
 // no temporary behind (a failed run may keep its temporaries), so a
 // successful -w run changes no file at all; --help and --version succeed
-// and change nothing.
+// and change nothing. Nothing carries over from one run to the next: each
+// input is run twice, and the second run ends as the first did.
 //
 // The input: the first line holds the arguments, separated by TAB; after it
 // come the files, each "name" 0x1F "bytes", separated by 0x1E.
@@ -15,13 +16,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "cmdline/command_line.h"
-#include "cmdline/input_set.h"
+#include "cmdline/options.h"
 #include "driver/driver.h"
 #include "fuzz_support.h"
 
@@ -131,21 +133,31 @@ std::string PathKey(const std::string& typedName) {
   return LowerCase(path);
 }
 
-// What the run was asked to do, read from the state the run left behind
-// (so before ResetProgramState clears it).
+// What the run was asked to do, read from its arguments as the run reads
+// them: a file option counts only once the run accepts it.
 struct Request {
-  std::string output;      // the output's key; empty when the run never read it
+  std::string output;      // the output's key; empty when the run never accepts one
   std::string dependency;  // the dependency file's key; empty without -m
   bool tracing = false;    // -w, also with a number the run refuses
   bool answered = false;   // --help or --version
 };
 
-Request RequestOfRun() {
+// A file option the run accepts: given with exactly one value.
+bool Accepted(const FileOption& option) {
+  return option.Given && !option.Name.empty() &&
+         option.Name.find(ListSeparator) == std::string::npos;
+}
+
+// -o is checked first, and -m only once -o is accepted.
+Request RequestOf(const std::vector<std::string>& arguments) {
+  const Options options = ReadOptions(ReadCommandLine(arguments));
   Request request;
-  request.output = PathKey(OutputTypedName);
-  request.dependency = PathKey(DependencyTypedName);
-  request.tracing = TracedLine != 0 || OptionGiven("W");
-  request.answered = OptionGiven("-HELP") || OptionGiven("-VERSION");
+  if (Accepted(options.Output)) {
+    request.output = PathKey(options.Output.TypedName);
+    if (Accepted(options.Dependency)) request.dependency = PathKey(options.Dependency.TypedName);
+  }
+  request.tracing = options.TraceGiven;
+  request.answered = options.HelpWanted || options.VersionWanted;
   return request;
 }
 
@@ -226,7 +238,8 @@ void CheckDependencyFile(const std::map<std::string, std::string>& before,
 }
 
 void CheckRun(int status, const Request& request, const std::map<std::string, std::string>& before,
-              const std::map<std::string, std::string>& outsideBefore) {
+              const std::map<std::string, std::string>& outsideBefore,
+              const std::map<std::string, std::string>& after) {
   Check(status == 0 || status == 1, "the exit status is 0 or 1");
   Check(!request.answered || status == 0, "--help and --version succeed");
   Check(Snapshot(Scratch) == outsideBefore, "nothing outside the run's directory changes");
@@ -238,10 +251,28 @@ void CheckRun(int status, const Request& request, const std::map<std::string, st
     if (succeeded) keys.insert(request.dependency);
   }
   keys.erase("");
-  std::map<std::string, std::string> after = RunFiles();
   CheckFiles(before, after, keys, succeeded);
   if (succeeded && keys.count(request.dependency) != 0) {
     CheckDependencyFile(before, after, request);
+  }
+}
+
+// The files a run left, without the temporaries it made: their names
+// follow the clock.
+std::map<std::string, std::string> WithoutNewTemporaries(
+    std::map<std::string, std::string> after, const std::map<std::string, std::string>& before) {
+  for (auto entry = after.begin(); entry != after.end();) {
+    bool made = IsTemporaryName(entry->first) && before.count(entry->first) == 0;
+    entry = made ? after.erase(entry) : std::next(entry);
+  }
+  return after;
+}
+
+// The fixture and the fuzzed files, laid out afresh.
+void LayOut(const std::map<std::string, std::string>& files) {
+  MakeFixture();
+  for (const auto& [name, bytes] : files) {
+    Check(WriteWholeFile(name, bytes), "a fuzzed file is written");
   }
 }
 
@@ -253,14 +284,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!Parse(std::string(reinterpret_cast<const char*>(data), size), arguments, files)) return 0;
   if (arguments.size() > 64) return 0;
   EnterScratch();
-  MakeFixture();
-  for (const auto& [name, bytes] : files) {
-    Check(WriteWholeFile(name, bytes), "a fuzzed file is written");
-  }
+  LayOut(files);
   std::map<std::string, std::string> before = RunFiles();
   std::map<std::string, std::string> outsideBefore = Snapshot(Scratch);
   int status = RunBrindle(arguments);
-  CheckRun(status, RequestOfRun(), before, outsideBefore);
-  ResetProgramState();
+  std::map<std::string, std::string> after = RunFiles();
+  CheckRun(status, RequestOf(arguments), before, outsideBefore, after);
+
+  // Every run starts from nothing, whatever ran before it in this process:
+  // the same run once more on the same files ends the same way.
+  LayOut(files);
+  Check(RunBrindle(arguments) == status, "a second run of the same input ends the same way");
+  Check(WithoutNewTemporaries(RunFiles(), before) == WithoutNewTemporaries(after, before),
+        "a second run of the same input leaves the same files");
   return 0;
 }

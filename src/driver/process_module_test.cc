@@ -6,25 +6,19 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
-#include "driver/errors.h"
+#include "cmdline/command_line.h"
+#include "cmdline/options.h"
+#include "directives/symbol_list.h"
 #include "fuzz_support.h"
-#include "platform/descriptors.h"
 #include "platform/platform.h"
 #include "support.h"
 
 namespace {
-
-// The mode flags start clear and are left clear.
-class ShapeLineTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetProgramState(); }
-  void TearDown() override { ResetProgramState(); }
-};
 
 TEST(StripComment, CutsAtTheFirstSemicolonOutsideDoubleQuotes) {
   struct Case {
@@ -51,7 +45,7 @@ TEST(StripComment, CutsAtTheFirstSemicolonOutsideDoubleQuotes) {
   }
 }
 
-TEST_F(ShapeLineTest, VerdictAndModeFlagsChooseTheText) {
+TEST(ShapeLine, VerdictAndModeFlagsChooseTheText) {
   struct Case {
     const char* line;
     LineVerdict verdict;
@@ -80,18 +74,25 @@ TEST_F(ShapeLineTest, VerdictAndModeFlagsChooseTheText) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.line << " small " << c.small << " comment " << c.comment
                                     << " verdict " << static_cast<int>(c.verdict));
-    SmallMode = c.small;
-    CommentMode = c.comment;
+    LineModes modes;
+    modes.SmallMode = c.small;
+    modes.CommentMode = c.comment;
     std::string scratch;
-    EXPECT_EQ(c.text, ShapeLine(c.line, c.verdict, scratch));
+    EXPECT_EQ(c.text, ShapeLine(c.line, c.verdict, modes, scratch));
   }
 }
 
+// One run's worth of state for ProcessModule, fresh for each test: the files,
+// the modes, the symbols and stack, and what the calls report.
 class ProcessModuleTest : public ScratchTest {
  protected:
-  void SetUp() override {
-    ScratchTest::SetUp();
-    ResetProgramState();
+  // Starts over as a new run would: no file open, no symbol, no mode.
+  void FreshRun() {
+    files_ = std::make_unique<FileAccess>();
+    modes_ = LineModes();
+    directives_ = DirectiveState();
+    lines_ = ModuleLines();
+    message_.clear();
   }
 
   // Opens out.s for writing, once the modules are in place: the directory is
@@ -101,17 +102,28 @@ class ProcessModuleTest : public ScratchTest {
     output_.requestedName = "OUT.S";
     output_.typedName = "out.s";
     output_.mode = 1;
-    ASSERT_TRUE(OpenFile(output_));
+    std::string message;
+    ASSERT_TRUE(OpenFile(*files_, output_, message)) << message;
   }
+
+  bool Process(const std::string& moduleName) {
+    return ProcessModule(moduleName, output_, modes_, *files_, directives_, lines_, message_);
+  }
+
+  int LowestFreeNumber() const { return LowestFreeFileNumber(files_->Files); }
 
   // What the output holds once closed.
   std::string Output() {
-    CloseFile(output_);
+    CloseFile(*files_, output_);
     return ReadFile("out.s");
   }
 
+  std::unique_ptr<FileAccess> files_ = std::make_unique<FileAccess>();
+  LineModes modes_;
+  DirectiveState directives_;
   OpenedFile output_;
   ModuleLines lines_;
+  std::string message_;
 };
 
 TEST_F(ProcessModuleTest, CopiesShapedLinesAndSkipsEmptyOnes) {
@@ -127,13 +139,13 @@ TEST_F(ProcessModuleTest, CopiesShapedLinesAndSkipsEmptyOnes) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.small);
-    ResetProgramState();
+    FreshRun();
     WriteFile("module.s", module);
     OpenOutput();
-    NoDirectives = true;
-    SmallMode = c.small;
-    EXPECT_TRUE(ProcessModule("MODULE.S", output_, lines_));
-    EXPECT_EQ(2, LowestFreeFileNumber()) << "the module is closed, the output open";
+    modes_.NoDirectives = true;
+    modes_.SmallMode = c.small;
+    EXPECT_TRUE(Process("MODULE.S")) << message_;
+    EXPECT_EQ(2, LowestFreeNumber()) << "the module is closed, the output open";
     EXPECT_EQ(CrLf(c.lines), Output());
     EXPECT_EQ((std::vector<std::string>{"module.s", "out.s"}), ListFiles());
   }
@@ -142,18 +154,18 @@ TEST_F(ProcessModuleTest, CopiesShapedLinesAndSkipsEmptyOnes) {
 TEST_F(ProcessModuleTest, LongModuleNameIsReadThroughATemporary) {
   WriteFile("longmodule.s", "A\r\n");
   OpenOutput();
-  NoDirectives = true;
-  EXPECT_TRUE(ProcessModule("LONGMODULE.S", output_, lines_));
+  modes_.NoDirectives = true;
+  EXPECT_TRUE(Process("LONGMODULE.S")) << message_;
   EXPECT_EQ(CrLf({"A"}), Output());
   EXPECT_EQ((std::vector<std::string>{"longmodule.s", "out.s"}), ListFiles());
 }
 
 TEST_F(ProcessModuleTest, MissingModuleCannotBeOpened) {
   OpenOutput();
-  EXPECT_FALSE(ProcessModule("NOPE.S", output_, lines_));
-  EXPECT_EQ("Unable to open NOPE.S.", ErrorMessage);
+  EXPECT_FALSE(Process("NOPE.S"));
+  EXPECT_EQ("Unable to open NOPE.S.", message_);
   EXPECT_EQ(0u, lines_.read) << "-v reports line 0";
-  EXPECT_EQ(2, LowestFreeFileNumber());
+  EXPECT_EQ(2, LowestFreeNumber());
   EXPECT_EQ("", Output());
 }
 
@@ -161,23 +173,24 @@ TEST_F(ProcessModuleTest, EachModuleStartsWithAFreshStack) {
   WriteFile("first.s", "A\r\n;#IFDEF PAL\r\nB\r\n");  // left open at its end
   WriteFile("second.s", "C\r\n;#DEFINE PAL\r\n");
   OpenOutput();
-  CommentMode = true;
-  EXPECT_TRUE(ProcessModule("FIRST.S", output_, lines_));
-  EXPECT_TRUE(ProcessModule("SECOND.S", output_, lines_));
-  EXPECT_TRUE(ProcessModule("FIRST.S", output_, lines_));  // now sees PAL defined
+  modes_.CommentMode = true;
+  EXPECT_TRUE(Process("FIRST.S")) << message_;
+  EXPECT_TRUE(Process("SECOND.S")) << message_;
+  EXPECT_TRUE(Process("FIRST.S")) << message_;  // now sees PAL defined
   EXPECT_EQ(CrLf({"A", ";;#IFDEF PAL", ";B", "C", ";;#DEFINE PAL", "A", ";;#IFDEF PAL", "B"}),
             Output());
+  EXPECT_EQ((std::vector<std::string>{"PAL"}), directives_.SymbolList.Entries);
 }
 
 TEST_F(ProcessModuleTest, StopEndsTheModuleAtOnce) {
   WriteFile("module.s", "A\r\n;#ASSERT boom\r\nB\r\n");
   OpenOutput();
   lines_.countRuns = true;
-  EXPECT_FALSE(ProcessModule("MODULE.S", output_, lines_));
-  EXPECT_EQ("ASSERT: boom", ErrorMessage);
+  EXPECT_FALSE(Process("MODULE.S"));
+  EXPECT_EQ("ASSERT: boom", message_);
   EXPECT_EQ(2u, lines_.read) << "the line that stopped the run is counted";
   EXPECT_EQ(1u, lines_.written);
-  EXPECT_EQ(3, LowestFreeFileNumber()) << "the module is left as it stands";
+  EXPECT_EQ(3, LowestFreeNumber()) << "the module is left as it stands";
   EXPECT_EQ(CrLf({"A"}), Output());
 }
 
@@ -252,22 +265,62 @@ std::string WithLineFeeds(const std::string& module) {
 }
 
 // Whole runs of plain lines are passed on in one piece; the output must be
-// byte for byte what the line-by-line road gives.
-// Both ways of finding runs (16 and, where the processor has it, 32 bytes at
-// a time) are tried; the setting is put back afterwards.
+// byte for byte what the line-by-line road gives. Both ways of finding runs
+// (16 and, where the processor has it, 32 bytes at a time) are tried: a run
+// always takes the processor's own way, so the merges here go through
+// ProcessModule with the way chosen, as a run with the same options makes them.
 class PlainRunTest : public ScratchTest, public testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     ScratchTest::SetUp();
-    wideBefore_ = SetWideScan(GetParam());
-  }
-  void TearDown() override {
-    SetWideScan(wideBefore_);
-    ScratchTest::TearDown();
+    // A fresh table finds runs 32 bytes at a time exactly where the processor can.
+    if (GetParam() && !FileTable().WideScan) {
+      GTEST_SKIP() << "the processor has no AVX2";
+    }
   }
 
- private:
-  bool wideBefore_ = false;
+  // What a merge gave.
+  struct Merged {
+    bool finished = true;              // every module was merged
+    std::string message;               // why not
+    std::vector<ModuleLines> modules;  // each module's counts, up to the one that failed
+  };
+
+  // Merges the modules into output as a run with the options mode (command-line
+  // arguments) does, with the way of finding runs under test; counting counts
+  // every line, as -v and -w do. With traced (-w) nothing is opened or written.
+  Merged Merge(const std::vector<std::string>& modules, const std::string& output,
+               const std::vector<std::string>& mode, bool counting, std::uint64_t traced = 0) {
+    const Options options = ReadOptions(ReadCommandLine(mode));
+    const LineModes modes{options.NoDirectives, options.CommentMode, options.SmallMode};
+    FileAccess files;
+    files.Files.WideScan = GetParam();
+    DirectiveState directives;
+    directives.SymbolList = SeedSymbolList(SplitJoined(options.Symbols));
+    Merged merged;
+    OpenedFile out;
+    out.requestedName = UpperCase(output);
+    out.typedName = output;
+    out.mode = 1;
+    if (traced == 0) {
+      EXPECT_TRUE(OpenFile(files, out, merged.message)) << merged.message;
+    }
+    std::uint64_t written = 0;
+    for (const std::string& name : modules) {
+      ModuleLines lines;
+      lines.write = traced == 0;
+      lines.countRuns = counting;
+      lines.traced = traced > written ? traced - written : 0;
+      merged.finished =
+          ProcessModule(UpperCase(name), out, modes, files, directives, lines, merged.message);
+      merged.modules.push_back(lines);
+      // A failed run leaves its files as they stand; the table closes them.
+      if (!merged.finished) return merged;
+      written += lines.written;
+    }
+    if (traced == 0) CloseFile(files, out);
+    return merged;
+  }
 };
 
 INSTANTIATE_TEST_SUITE_P(Scans, PlainRunTest, testing::Values(false, true),
@@ -287,14 +340,10 @@ TEST_P(PlainRunTest, PlainRunsGiveWhatLineByLineReadingGives) {
     for (const auto& mode : kModes) {
       SCOPED_TRACE(testing::Message()
                    << "seed " << seed << " mode " << testing::PrintToString(mode));
-      std::vector<std::string> plain = {"-q", "-oa.out", "a1.s", "a2.s"};
-      std::vector<std::string> lineFeeds = {"-q", "-ob.out", "b1.s", "b2.s"};
-      plain.insert(plain.end(), mode.begin(), mode.end());
-      lineFeeds.insert(lineFeeds.end(), mode.begin(), mode.end());
-      RunResult a = RunInProcess(plain);
-      RunResult b = RunInProcess(lineFeeds);
-      EXPECT_EQ(0, a.status) << a.err;
-      EXPECT_EQ(b.status, a.status);
+      Merged a = Merge({"a1.s", "a2.s"}, "a.out", mode, false);
+      Merged b = Merge({"b1.s", "b2.s"}, "b.out", mode, false);
+      EXPECT_TRUE(a.finished) << a.message;
+      EXPECT_EQ(b.finished, a.finished);
       std::string expected = ReadFile("b.out");
       ASSERT_GT(expected.size(), 100000u);
       EXPECT_TRUE(expected == ReadFile("a.out")) << "outputs differ";
@@ -315,57 +364,72 @@ std::vector<std::string> OutputLines(const std::string& output) {
 // -v counts what the line rules read and what reaches the output, and -w
 // names for an output line the module line it was shaped from: that line as
 // it stands, commented out, or without its comment. Runs of plain lines are
-// counted too, so the modules are long and both scans are tried.
+// counted too, so the modules are long and both ways of finding runs are
+// tried; what a run prints must match what the merge counted.
 TEST_P(PlainRunTest, CountsAndTracedLinesMatchTheOutput) {
   const std::string modules[] = {RandomModule(3), RandomModule(4)};
   WriteFile("a1.s", modules[0]);
   WriteFile("a2.s", modules[1]);
   const std::vector<std::string> moduleLines[] = {PlainLines(modules[0]), PlainLines(modules[1])};
+  const std::string names[] = {"A1.S", "A2.S"};
   const std::vector<std::vector<std::string>> kModes = {
       {"-n"}, {"-n", "-s"}, {}, {"-s"}, {"-c"}, {"-s", "-c"}, {"-dPAL", "-dSOUND"}};
   for (const auto& mode : kModes) {
     SCOPED_TRACE(testing::PrintToString(mode));
-    std::vector<std::string> arguments = {"-oa.out", "-v", "a1.s", "a2.s"};
+    Merged counted = Merge({"a1.s", "a2.s"}, "a.out", mode, true);
+    ASSERT_TRUE(counted.finished) << counted.message;
+    ASSERT_EQ(2u, counted.modules.size());
+    std::vector<std::string> output = OutputLines(ReadFile("a.out"));
+    std::uint64_t written[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(moduleLines[k].size(), counted.modules[k].read) << names[k];
+      written[k] = counted.modules[k].written;
+    }
+    ASSERT_EQ(output.size(), written[0] + written[1]);
+
+    std::vector<std::string> arguments = {"-oc.out", "-v", "a1.s", "a2.s"};
     arguments.insert(arguments.end(), mode.begin(), mode.end());
     RunResult run = RunInProcess(arguments);
     ASSERT_EQ(0, run.status) << run.err;
-    std::vector<std::string> output = OutputLines(ReadFile("a.out"));
-    std::uint64_t read[2] = {}, written[2] = {};
+    EXPECT_TRUE(ReadFile("c.out") == ReadFile("a.out")) << "outputs differ";
     for (int k = 0; k < 2; ++k) {
-      std::string name = k == 0 ? "A1.S" : "A2.S";
-      std::size_t at = run.out.find("  " + name + ": ");
-      ASSERT_NE(std::string::npos, at) << run.out;
-      ASSERT_EQ(2, std::sscanf(run.out.c_str() + at + name.size() + 4,
-                               "%" SCNu64 " lines read, %" SCNu64 " written.", &read[k],
-                               &written[k]));
-      EXPECT_EQ(moduleLines[k].size(), read[k]) << name;
+      EXPECT_NE(std::string::npos,
+                run.out.find("  " + names[k] + ": " + std::to_string(moduleLines[k].size()) +
+                             " lines read, " + std::to_string(written[k]) + " written.\r\n"))
+          << run.out;
     }
-    ASSERT_EQ(output.size(), written[0] + written[1]);
 
     std::mt19937 random(7);
     std::vector<std::uint64_t> traced = {1, written[0], written[0] + 1, output.size()};
     for (int k = 0; k < 12; ++k) traced.push_back(1 + random() % output.size());
     for (std::uint64_t n : traced) {
       SCOPED_TRACE(n);
-      arguments[0] = "-ob.out";
-      arguments[1] = "-w" + std::to_string(n);
-      run = RunInProcess(arguments);
-      ASSERT_EQ(0, run.status) << run.err;
+      Merged tracing = Merge({"a1.s", "a2.s"}, "b.out", mode, true, n);
+      ASSERT_TRUE(tracing.finished) << tracing.message;
       int module = n <= written[0] ? 0 : 1;
-      std::string expected = "  Output line " + std::to_string(n) + " comes from " +
-                             (module == 0 ? "A1.S" : "A2.S") + ", line ";
-      std::size_t at = run.out.find(expected);
-      ASSERT_NE(std::string::npos, at) << run.out;
-      std::uint64_t from = std::stoull(run.out.substr(at + expected.size()));
+      EXPECT_EQ(0u, tracing.modules[1 - module].tracedFrom) << "one module gives the line";
+      std::uint64_t from = tracing.modules[module].tracedFrom;
       ASSERT_GE(from, 1u);
       ASSERT_LE(from, moduleLines[module].size());
       const std::string& line = moduleLines[module][from - 1];
       const std::string& text = output[n - 1];
       EXPECT_TRUE(text == line || text == ";" + line || text == StripComment(line))
           << testing::PrintToString(text) << " from " << testing::PrintToString(line);
+
+      arguments[0] = "-ob.out";
+      arguments[1] = "-w" + std::to_string(n);
+      run = RunInProcess(arguments);
+      ASSERT_EQ(0, run.status) << run.err;
+      EXPECT_NE(std::string::npos,
+                run.out.find("  Output line " + std::to_string(n) + " comes from " + names[module] +
+                             ", line " + std::to_string(from) + ".\r\n"))
+          << run.out;
     }
     EXPECT_EQ("<missing>", ReadFile("b.out"));
 
+    Merged past = Merge({"a1.s", "a2.s"}, "b.out", mode, true, output.size() + 1);
+    ASSERT_TRUE(past.finished) << past.message;
+    EXPECT_EQ(0u, past.modules[0].tracedFrom + past.modules[1].tracedFrom);
     arguments[1] = "-w" + std::to_string(output.size() + 1);
     run = RunInProcess(arguments);
     EXPECT_EQ(1, run.status);
@@ -391,9 +455,9 @@ TEST_P(PlainRunTest, PlainRunsAtTheEdgeOfARead) {
       for (const char* mode : {"-n", "-c", "-s"}) {
         SCOPED_TRACE(testing::Message()
                      << testing::PrintToString(tail) << " shift " << shift << " " << mode);
-        RunResult a = RunInProcess({"-q", "-oa.out", "a.s", mode});
-        RunResult b = RunInProcess({"-q", "-ob.out", "b.s", mode});
-        EXPECT_EQ(b.status, a.status);
+        Merged a = Merge({"a.s"}, "a.out", {mode}, false);
+        Merged b = Merge({"b.s"}, "b.out", {mode}, false);
+        EXPECT_EQ(b.finished, a.finished);
         EXPECT_TRUE(ReadFile("b.out") == ReadFile("a.out")) << "outputs differ";
       }
     }

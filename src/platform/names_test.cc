@@ -1,0 +1,124 @@
+// Tests of name lookup: components found case-insensitively, the output's
+// name, directory entries and the path make is given.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/platform_test_support.h"
+#include "support.h"
+
+namespace {
+
+class NamesTest : public PlatformTest {};
+
+TEST_F(NamesTest, ResolveNameFindsEachComponentCaseInsensitively) {
+  WriteFile("Foo.s", "");
+  WriteFile("fOO.s", "");
+  WriteFile("Sub/Inner.s", "");
+  WriteFile("c:/x.s", "");
+  struct Case {
+    std::string name;
+    std::string resolved;
+  };
+  const Case kCases[] = {
+      {"fOO.s", "fOO.s"},  // an exact match wins
+      {"FOO.S", "Foo.s"},  // else the first match in byte order
+      {"foo.s", "Foo.s"},
+      {"SUB\\INNER.S", "Sub/Inner.s"},  // "\" separates components
+      {"SUB/INNER.S", "Sub/Inner.s"},
+      {"\"SUB\\INNER.S\"", "Sub/Inner.s"},    // double quotes removed
+      {"\"SUB\"\\IN\"NER.S", "Sub/Inner.s"},  // wherever they stand
+      {"SUB\\\\INNER.S", "Sub/Inner.s"},      // empty components skipped
+      {"./SUB/INNER.S", "./Sub/Inner.s"},
+      {"C:\\X.S", "c:/x.s"},                             // a drive letter is an ordinary part
+      {"NODIR\\INNER.S", "NODIR/INNER.S"},               // a missing directory: spelling kept
+      {"SUB\\NOFILE.S", "Sub/NOFILE.S"},                 // a missing file in a found directory
+      {dir_ + "\\SUB\\INNER.S", dir_ + "/Sub/Inner.s"},  // a leading "\" or "/" is absolute
+      {"", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.resolved, ResolveName(listings_, c.name));
+  }
+}
+
+TEST_F(NamesTest, RegularFilesAndDirectoryEntries) {
+  WriteFile("Sub/Inner.s", "");
+  WriteFile("00000007.tmp", "");
+  EXPECT_TRUE(IsRegularFile(listings_, "SUB\\INNER.S"));
+  EXPECT_FALSE(IsRegularFile(listings_, "SUB"));
+  EXPECT_FALSE(IsRegularFile(listings_, "INNER.S"));
+  EXPECT_TRUE(CurrentDirectoryHas(listings_, "00000007.TMP"));
+  EXPECT_TRUE(CurrentDirectoryHas(listings_, "SUB"));
+  EXPECT_FALSE(CurrentDirectoryHas(listings_, "INNER.S"));
+  EXPECT_FALSE(CurrentDirectoryHas(listings_, "00000008.TMP"));
+}
+
+TEST_F(NamesTest, ResolveOutputNamePrefersTheTypedSpelling) {
+  WriteFile("Foo.s", "");
+  WriteFile("fOO.s", "");
+  WriteFile("Out.s", "");
+  WriteFile("Sub/Inner.s", "");
+  struct Case {
+    const char* requested;
+    const char* typed;
+    const char* resolved;
+  };
+  const Case kCases[] = {
+      {"FOO.S", "fOO.s", "fOO.s"},  // typed spelling first
+      {"FOO.S", "foo.s", "Foo.s"},  // then case-insensitively
+      {"OUT.S", "oUT.s", "Out.s"},
+      {"NEW.S", "New.s", "New.s"},                      // neither: created as typed
+      {"\"MY OUT.S\"", "\"My Out.s\"", "My Out.s"},     // quotes removed
+      {"SUB\\INNER.S", "sub\\inner.s", "Sub/Inner.s"},  // found through its directories
+      {"SUB\\NEW.S", "sub\\New.s", "Sub/New.s"},        // new, in the found directory
+      {"NODIR\\NEW.S", "NoDir\\New.s", "NoDir/New.s"},  // directory missing: as typed
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(c.resolved, ResolveOutputName(listings_, c.requested, c.typed));
+  }
+  EXPECT_EQ((std::vector<std::string>{"Foo.s", "Out.s", "Sub", "fOO.s"}), ListFiles());
+}
+
+TEST_F(NamesTest, DiskPathIsTheRealPathUnderTheCurrentDirectory) {
+  WriteFile("Sub/Inner.s", "");
+  WriteFile("Main.s", "");
+  ASSERT_EQ(0, symlink("Sub/Inner.s", "link.s"));
+  ASSERT_EQ(0, symlink("Sub", "Alias"));
+  char* current = getcwd(nullptr, 0);  // the scratch directory, its links resolved
+  const std::string here = current;
+  free(current);
+  std::string parent = here.substr(0, here.find_last_of('/'));
+  struct Case {
+    std::string name;
+    std::string path;
+  };
+  const Case kCases[] = {
+      {"MAIN.S", "Main.s"},                     // the letter case on disk
+      {"\"SUB\\INNER.S\"", "Sub/Inner.s"},     // quotes and "\" as the file is opened
+      {"./SUB/../MAIN.S", "Main.s"},            // "." and ".." resolved
+      {"LINK.S", "Sub/Inner.s"},                // links resolved
+      {"ALIAS\\INNER.S", "Sub/Inner.s"},
+      {dir_ + "/main.s", "Main.s"},             // an absolute name under the directory
+      {"../" + here.substr(parent.size() + 1) + "/MAIN.S", "Main.s"},
+      {"NOFILE.S", "NOFILE.S"},                 // no file: the name as resolved
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.path, DiskPath(listings_, c.name));
+  }
+  // Outside the current directory the path stays absolute.
+  ASSERT_EQ(0, chdir("Sub"));
+  ForgetDirectories(listings_);
+  EXPECT_EQ(here + "/Main.s", DiskPath(listings_, "..\\MAIN.S"));
+  EXPECT_EQ("Inner.s", DiskPath(listings_, "INNER.S"));
+  ASSERT_EQ(0, chdir(dir_.c_str()));
+  ForgetDirectories(listings_);
+}
+
+}  // namespace

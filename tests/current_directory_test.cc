@@ -3,7 +3,6 @@
 // long names are read and written directly, and the temporary-name counter
 // walks on as if the temporaries had been made.
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,7 +18,6 @@
 #include "fuzz_support.h"
 #include "support.h"
 
-extern char** environ;
 
 namespace {
 
@@ -106,39 +104,10 @@ TracedRun RunTraced(const std::string& strace, const std::vector<std::string>& a
   int logFd = mkstemp(logName);
   if (logFd < 0) return result;
   close(logFd);
-  std::vector<std::string> words = {strace, "-f", "-qq", "-e", "trace=%file", "-o", logName};
-  if (geteuid() == 0) words.insert(words.end(), {"-u", "nobody"});
-  words.push_back(BRINDLE_BINARY);
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  // LeakSanitizer cannot work under ptrace; every other run checks for leaks.
-  std::vector<std::string> variables = {"ASAN_OPTIONS=detect_leaks=0"};
-  for (char** variable = environ; *variable; ++variable) {
-    std::string text = *variable;
-    if (StartsWith(text, "ASAN_OPTIONS=")) {
-      variables[0] = text + ":detect_leaks=0";
-    } else {
-      variables.push_back(text);
-    }
-  }
-  std::vector<char*> environment;
-  for (std::string& variable : variables) environment.push_back(variable.data());
-  environment.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  int status = 0;
-  if (posix_spawn(&pid, strace.c_str(), &actions, nullptr, argv.data(), environment.data()) == 0 &&
-      waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-    result.status = WEXITSTATUS(status);
-    ReadWholeFile(logName, result.trace);
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  std::vector<std::string> options = {"-f", "-qq", "-e", "trace=%file", "-o", logName};
+  if (geteuid() == 0) options.insert(options.end(), {"-u", "nobody"});
+  result.status = RunUnderStrace(strace, options, arguments);
+  if (result.status >= 0) ReadWholeFile(logName, result.trace);
   unlink(logName);
   // strace says so when the binary it started went its way untraced.
   if (result.trace.find("execve(\"" BRINDLE_BINARY "\"") == std::string::npos) result.trace.clear();

@@ -235,34 +235,9 @@ TEST_F(Faults, NoOtherProgramStartsWhateverTheNames) {
   std::string strace = FindStrace();
   if (strace.empty()) GTEST_SKIP() << "strace is not installed; the seccomp check ran";
   std::string log = dir_ + "/strace.log";
-  std::vector<std::string> arguments = {strace, "-f", "-qq",         "-e", "trace=execve,execveat",
-                                        "-o",   log,  BRINDLE_BINARY};
-  arguments.insert(arguments.end(), names.arguments.begin(), names.arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  // LeakSanitizer cannot work under ptrace; every other run checks for leaks.
-  std::vector<std::string> variables = {"ASAN_OPTIONS=detect_leaks=0"};
-  for (char** variable = environ; *variable; ++variable) {
-    std::string text = *variable;
-    if (text.rfind("ASAN_OPTIONS=", 0) == 0) {
-      variables[0] = text + ":detect_leaks=0";
-    } else {
-      variables.push_back(text);
-    }
-  }
-  std::vector<char*> environment;
-  for (std::string& variable : variables) environment.push_back(variable.data());
-  environment.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, strace.c_str(), &actions, nullptr, argv.data(), environment.data()),
-            0);
-  posix_spawn_file_actions_destroy(&actions);
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(log);
+  status = RunUnderStrace(strace, {"-f", "-qq", "-e", "trace=execve,execveat", "-o", log},
+                          names.arguments);
+  EXPECT_EQ(status, 0) << ReadFile(log);
   std::string traced = ReadFile(log);
   unlink(log.c_str());
   std::size_t started = 0;

@@ -2,6 +2,7 @@
 #include "support.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -174,4 +175,41 @@ long HundredthsSinceMidnightNow() {
   localtime_r(&now.tv_sec, &local);
   return (local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec) * 100 +
          now.tv_nsec / 10000000L;
+}
+
+int RunUnderStrace(const std::string& strace, const std::vector<std::string>& straceOptions,
+                   const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {strace};
+  words.insert(words.end(), straceOptions.begin(), straceOptions.end());
+  words.push_back(BRINDLE_BINARY);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables = {"ASAN_OPTIONS=detect_leaks=0"};
+  for (char** variable = environ; *variable; ++variable) {
+    std::string text = *variable;
+    if (text.rfind("ASAN_OPTIONS=", 0) == 0) {
+      variables[0] = text + ":detect_leaks=0";
+    } else {
+      variables.push_back(text);
+    }
+  }
+  std::vector<char*> environment;
+  for (std::string& variable : variables) environment.push_back(variable.data());
+  environment.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  int status = 0;
+  int result = -1;
+  if (posix_spawn(&pid, strace.c_str(), &actions, nullptr, argv.data(), environment.data()) == 0 &&
+      waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+    result = WEXITSTATUS(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return result;
 }

@@ -68,6 +68,13 @@ bool LetNobodyIn(const std::string& directory);
 // The path of strace when it is installed; empty otherwise.
 std::string FindStrace();
 
+// Runs the built binary under strace with straceOptions (which name the
+// log), with standard input, output and error on /dev/null; LeakSanitizer,
+// which cannot work under ptrace, is turned off for it. The exit status of
+// strace; -1 when it could not be started or did not exit.
+int RunUnderStrace(const std::string& strace, const std::vector<std::string>& straceOptions,
+                   const std::vector<std::string>& arguments);
+
 // The counter value a run started now would be seeded with, to within one:
 // hundredths of a second since local midnight, cut rather than rounded.
 long HundredthsSinceMidnightNow();

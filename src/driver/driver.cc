@@ -175,20 +175,19 @@ void MainSequence(Run& run, const std::vector<std::string>& arguments) {
 
 }  // namespace
 
+// The run's file table closes whatever is still open, as it stands, when the
+// run goes out of scope after a failure.
 int RunBrindle(const std::vector<std::string>& arguments) {
   Run run;
   try {
     MainSequence(run, arguments);
     return 0;
   } catch (const RunEnded& end) {
-    CloseAllFiles(run.files.Files);
     return end.exitStatus;
   } catch (const Refusal& refusal) {
     ShowFatalStop(refusal.reason);
-    CloseAllFiles(run.files.Files);
     return 1;
   } catch (const std::bad_alloc&) {
-    CloseAllFiles(run.files.Files);
     ShowFatalStop("Out of memory.");
     return 1;
   }

@@ -15,10 +15,11 @@ namespace {
 // The bytes that end or interrupt a line.
 bool IsSpecial(char c) { return c == '\r' || c == '\n' || c == '\0' || c == CtrlZ; }
 
+}  // namespace
+
 #if defined(__SSE2__)
-// The first byte at or after p that ends or interrupts a line; end when none
-// does. Sixteen bytes are tested at a time.
-const char* FindSpecialIn(const char* p, const char* end) {
+// Sixteen bytes are tested at a time.
+const char* FindSpecial(const char* p, const char* end) {
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
   const __m128i nul = _mm_setzero_si128(), ctrlZ = _mm_set1_epi8(CtrlZ);
   for (; end - p >= 16; p += 16) {
@@ -32,11 +33,13 @@ const char* FindSpecialIn(const char* p, const char* end) {
   return p;
 }
 #else
-const char* FindSpecialIn(const char* p, const char* end) {
+const char* FindSpecial(const char* p, const char* end) {
   while (p < end && !IsSpecial(*p)) ++p;
   return p;
 }
 #endif
+
+namespace {
 
 // Where CR, LF and the rare bytes stand in one block of 64: bit k is byte k.
 // The rare bytes end a run whatever surrounds them: NUL, Ctrl-Z and the mark
@@ -203,8 +206,6 @@ bool WideScanAvailable() {
   return false;
 #endif
 }
-
-const char* FindSpecial(const char* p, const char* end) { return FindSpecialIn(p, end); }
 
 std::size_t FindPlainRunEnd(const char* data, std::size_t pos, std::size_t end, LineMark mark,
                             bool wide, BlockFaults& last) {

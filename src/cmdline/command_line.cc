@@ -21,6 +21,25 @@ void LookUp(const std::vector<std::string>& tokens, const std::string& key,
   }
 }
 
+// The text from its first to its last non-blank (first: where that began),
+// every blank outside double quotes turned into a ListSeparator, and one more
+// ListSeparator at the end, so that each token ends at one.
+std::string MarkSeparators(const std::string& text, std::size_t& first) {
+  first = text.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    first = 0;
+    return {};
+  }
+  std::size_t last = text.find_last_not_of(' ');
+  std::string marked = text.substr(first, last - first + 1) + ListSeparator;
+  bool inQuotes = false;
+  for (char& c : marked) {
+    if (c == '"') inQuotes = !inQuotes;
+    if (c == ' ' && !inQuotes) c = ListSeparator;
+  }
+  return marked;
+}
+
 }  // namespace
 
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
@@ -48,21 +67,26 @@ void SplitCommandLine(const std::string& text, std::vector<std::string>& tokens,
                       int& count) {
   count = 0;
   if (mode == 1) tokens.clear();
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return;
-  std::size_t last = text.find_last_not_of(' ');
-  std::string marked = text.substr(first, last - first + 1) + ListSeparator;
-  bool inQuotes = false;
-  for (char& c : marked) {
-    if (c == '"') inQuotes = !inQuotes;
-    if (c == ' ' && !inQuotes) c = ListSeparator;
-  }
+  std::size_t first = 0;
+  std::string marked = MarkSeparators(text, first);
   std::size_t start = 0;
   for (std::size_t end; (end = marked.find(ListSeparator, start)) != std::string::npos;
        start = end + 1) {
     if (mode == 1) tokens.push_back(marked.substr(start, end - start));
     ++count;
   }
+}
+
+std::vector<std::size_t> TokenStarts(const std::string& text) {
+  std::vector<std::size_t> starts;
+  std::size_t first = 0;
+  std::string marked = MarkSeparators(text, first);
+  std::size_t start = 0;
+  for (std::size_t end; (end = marked.find(ListSeparator, start)) != std::string::npos;
+       start = end + 1) {
+    starts.push_back(first + start);
+  }
+  return starts;
 }
 
 std::vector<std::string> SplitList(const std::string& text) {

@@ -33,6 +33,9 @@ void SplitCommandLine(const std::string& text, std::vector<std::string>& tokens,
 // The entries of a joined list (or the tokens of a text), in order.
 std::vector<std::string> SplitList(const std::string& text);
 
+// Where each token of SplitList(text) begins in text.
+std::vector<std::size_t> TokenStarts(const std::string& text);
+
 // The entries of a joined list cut at ListSeparator alone, blanks kept; none
 // for the empty text.
 std::vector<std::string> SplitJoined(const std::string& list);

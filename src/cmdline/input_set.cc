@@ -2,7 +2,10 @@
 // expanded in place) and the existence filter.
 #include "cmdline/input_set.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -12,19 +15,30 @@ struct ListBeingRead {
   bool known = false;  // id holds the file's identity
   FileId id;
   std::size_t start = 0;
+  std::uint64_t line = 0;  // the line read last
 };
+
+// Where the next name read from chain stands: the top list's current line.
+NamePlace PlaceIn(const std::vector<ListBeingRead>& chain) {
+  if (chain.empty()) return {};
+  return {chain.back().file.requestedName, chain.back().line};
+}
 
 // Opens list file name on top of chain, its entries to begin at start; a list
 // that cannot be opened adds nothing. False, with the message and the list
 // closed again, when it is already being read further down.
 bool OpenList(FileAccess& files, const std::string& name, std::size_t start,
-              std::vector<ListBeingRead>& chain, InputSet& inputs, std::string& message) {
+              std::vector<ListBeingRead>& chain, InputSet& inputs,
+              std::vector<EntryStart>* starts, std::string& message) {
   ListBeingRead list;
   list.file.requestedName = name;
   list.file.mode = 0;
   list.start = start;
   std::string missing;  // a list that is not there is no failure
-  if (!OpenFile(files, list.file, missing)) return true;
+  if (!OpenFile(files, list.file, missing)) {
+    if (starts != nullptr) starts->push_back({start, PlaceIn(chain), name});
+    return true;
+  }
   list.known = IdentifyName(files.Listings, name, list.id);
   if (list.known) {
     for (const ListBeingRead& outer : chain) {
@@ -66,7 +80,8 @@ bool CheckFileOption(const FileOption& option, bool required, std::string& name,
   return true;
 }
 
-// -o, then -m, then -w: the first that fails gives the message.
+// -o, then -m, then -w, then the runs that write nothing: the first that
+// fails gives the message.
 bool CheckOptions(const Options& options, InputSet& inputs, std::string& message) {
   if (!CheckFileOption(options.Output, true, inputs.OutputName, inputs.OutputTypedName,
                        "Output file not specified.", "Output file specified more than once.",
@@ -81,21 +96,56 @@ bool CheckOptions(const Options& options, InputSet& inputs, std::string& message
     return false;
   }
   inputs.TracedLine = options.TracedLine;
+  if (options.CheckWanted + options.MapWanted + options.TraceGiven > 1) {
+    message = "Only one of --check, --map and -w may be given.";
+    return false;
+  }
   return true;
 }
 
 // The bare names, then the entries of each list file in the order of the
 // -l options; false, with the message, when a list includes itself.
 bool GatherNames(const Options& options, FileAccess& files, InputSet& inputs,
-                 std::string& names, std::string& message) {
+                 std::string& names, std::vector<EntryStart>& starts, std::string& message) {
   names = options.Names;
   for (const std::string& listName : SplitList(options.ListNames)) {
     std::string entries;
-    if (!ReadListFile(files, listName, inputs, entries, message)) return false;
+    std::vector<EntryStart> listStarts;
+    if (!ReadListFile(files, listName, inputs, entries, message, &listStarts)) return false;
     if (!names.empty()) names += ListSeparator;
+    for (EntryStart& start : listStarts) {
+      start.Offset += names.size();
+      starts.push_back(std::move(start));
+    }
     names += entries;
   }
   return true;
+}
+
+// The names of gathered (which begin at nameStarts in the joined names) and
+// the lists that are not there, in the order they were given, with where each
+// was given.
+std::vector<MissingName> MissingInOrder(const std::vector<std::string>& gathered,
+                                        const std::vector<bool>& exists,
+                                        const std::vector<std::size_t>& nameStarts,
+                                        const std::vector<EntryStart>& starts) {
+  std::vector<MissingName> missing;
+  std::size_t next = 0;  // the first entry of starts not passed yet
+  NamePlace place;       // where the entries at hand were given
+  for (std::size_t k = 0; k <= gathered.size(); ++k) {
+    std::size_t offset = k < gathered.size() ? nameStarts[k] : ~std::size_t{0};
+    for (; next < starts.size() && starts[next].Offset <= offset; ++next) {
+      const EntryStart& start = starts[next];
+      if (start.MissingList.empty()) {
+        place = start.Place;
+      } else {
+        missing.push_back({start.MissingList, true, start.Place});
+      }
+    }
+    if (k < gathered.size() && !exists[k] && !gathered[k].empty())
+      missing.push_back({gathered[k], false, place});
+  }
+  return missing;
 }
 
 }  // namespace
@@ -104,22 +154,25 @@ bool GatherNames(const Options& options, FileAccess& files, InputSet& inputs,
 // depth of nesting can overflow it; each list stays open until its last
 // line has been read, nested reads included.
 bool ReadListFile(FileAccess& files, const std::string& name, InputSet& inputs,
-                  std::string& entries, std::string& message) {
+                  std::string& entries, std::string& message, std::vector<EntryStart>* starts) {
   entries.clear();
   std::vector<ListBeingRead> chain;
-  if (!OpenList(files, name, 0, chain, inputs, message)) return false;
+  if (!OpenList(files, name, 0, chain, inputs, starts, message)) return false;
   std::string_view text;
   while (!chain.empty()) {
     if (!ReadLine(files.Files, chain.back().file.fileNumber, text)) {
       CloseList(files, chain);
       continue;
     }
+    ++chain.back().line;
     std::string line = UpperCase(std::string(text));
     if (line.empty() || line[0] == ';') continue;
     if (entries.size() > chain.back().start) entries += ListSeparator;
     if (line.compare(0, 2, "-L") != 0) {
+      if (starts != nullptr) starts->push_back({entries.size(), PlaceIn(chain), {}});
       entries += line;
-    } else if (!OpenList(files, line.substr(2), entries.size(), chain, inputs, message)) {
+    } else if (!OpenList(files, line.substr(2), entries.size(), chain, inputs, starts,
+                         message)) {
       while (!chain.empty()) CloseList(files, chain);
       return false;
     }
@@ -135,17 +188,22 @@ bool BuildInputSet(const Options& options, FileAccess& files, InputSet& inputs,
     return false;
   }
   std::string names;
-  if (!GatherNames(options, files, inputs, names, message)) return false;
+  std::vector<EntryStart> starts;
+  if (!GatherNames(options, files, inputs, names, starts, message)) return false;
   std::vector<std::string> gathered = SplitList(names);
   if (gathered.empty()) {
     message = "Unable to find at least one file.";
     return false;
   }
-  // Names that do not exist are dropped without a word.
+  // Names that do not exist are dropped; what was passed over, and where it
+  // was given, is kept for --check.
   std::string existing;
-  for (const std::string& name : gathered) {
-    if (FileExists(files, name)) AppendEntry(existing, name);
+  std::vector<bool> exists(gathered.size());
+  for (std::size_t k = 0; k < gathered.size(); ++k) {
+    exists[k] = FileExists(files, gathered[k]);
+    if (exists[k]) AppendEntry(existing, gathered[k]);
   }
+  inputs.MissingNames = MissingInOrder(gathered, exists, TokenStarts(names), starts);
   inputs.InputNames = SplitList(existing);
   inputs.InputCount = static_cast<int>(inputs.InputNames.size());
   if (inputs.InputCount == 0) {

@@ -11,6 +11,28 @@
 #include "fileio/file_access.h"
 #include "platform/platform.h"
 
+// Where a name of the input set was given: a line of a list file, or the
+// command line.
+struct NamePlace {
+  std::string ListName;    // the list file, as the -l option or -L line named it; empty: the command line
+  std::uint64_t Line = 0;  // the line of the list file, from 1
+};
+
+// A module or list file named but not there, which the run passes over.
+struct MissingName {
+  std::string Name;  // upper-cased, as the run looked for it
+  bool IsList = false;
+  NamePlace Place;
+};
+
+// Where the entries of one list-file line begin in the joined entries, or
+// where those of a list that is not there would have begun.
+struct EntryStart {
+  std::size_t Offset = 0;
+  NamePlace Place;          // the line, or the -l option or -L line of the missing list
+  std::string MissingList;  // the list that is not there; empty for a line of entries
+};
+
 // What BuildInputSet makes of the options: the files of the run.
 struct InputSet {
   std::string OutputName;                  // -o, upper-cased as on the command line
@@ -22,13 +44,17 @@ struct InputSet {
   int InputCount = 0;                      // the number of InputNames
   std::vector<FileId> ListFilesRead;       // every list file read (none may be the output)
   std::vector<std::string> ListNamesRead;  // the same lists by name, in reading order
+  std::vector<MissingName> MissingNames;   // names passed over, in the order they were met
 };
 
 // The entries of a list file, nested lists expanded in place; empty when it
-// cannot be opened. Every list read is recorded in inputs. False, with the
-// message, when a list includes itself.
+// cannot be opened. Every list read is recorded in inputs. starts, when
+// given, gets where each line's entries begin in entries, and where each list
+// that is not there stood. False, with the message, when a list includes
+// itself.
 bool ReadListFile(FileAccess& files, const std::string& name, InputSet& inputs,
-                  std::string& entries, std::string& message);
+                  std::string& entries, std::string& message,
+                  std::vector<EntryStart>* starts = nullptr);
 
 // True when id is the file of a module of InputNames or of a list file read.
 bool IsAnInput(FileAccess& files, const InputSet& inputs, const FileId& id);

@@ -40,6 +40,8 @@ Options ReadOptions(const CommandLine& commandLine) {
   options.CommentMode = FlagGiven(commandLine, "C", "-COMMENT");
   options.SmallMode = FlagGiven(commandLine, "S", "-SMALL");
   options.VerboseMode = OptionGiven(commandLine, "V");
+  options.CheckWanted = OptionGiven(commandLine, "-CHECK");
+  options.MapWanted = OptionGiven(commandLine, "-MAP");
   options.Output = ReadFileOption(commandLine, "O");
   options.Dependency = ReadFileOption(commandLine, "M");
   std::string digits;

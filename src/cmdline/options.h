@@ -26,6 +26,8 @@ struct Options {
   bool CommentMode = false;    // -c, --comment: excluded lines written as ";" + line
   bool SmallMode = false;      // -s, --small: comments stripped from kept lines
   bool VerboseMode = false;    // -v: a line per module, and where a run stopped
+  bool CheckWanted = false;    // --check: findings on standard error, no file written
+  bool MapWanted = false;      // --map: line references on standard input mapped back
   FileOption Output;           // -o: the output file
   FileOption Dependency;       // -m: the dependency file
   bool TraceGiven = false;     // -w: an output line to trace back

@@ -127,6 +127,12 @@ bool ParseDirective(std::string_view line, std::string& word, std::string& argum
   return true;
 }
 
+std::string_view DirectiveWordOf(const std::string& word) {
+  for (const Directive& directive : kDirectives)
+    if (WordIs(word, directive.word)) return directive.word;
+  return {};
+}
+
 // An empty stack keeps the line.
 LineVerdict OrdinaryLineVerdict(const ConditionStack& stack) {
   return !stack.empty() && stack.back() == 'T' ? LineVerdict::Excluded : LineVerdict::Kept;

@@ -34,6 +34,10 @@ bool StackEmpty(const ConditionStack& stack);
 // (no ";#", or only blanks after it), leaving word and argument untouched.
 bool ParseDirective(std::string_view line, std::string& word, std::string& argument);
 
+// The directive word that word stands for, compared in upper case (ASCII
+// letters only): "IFDEF" for "ifdef"; empty when it stands for none.
+std::string_view DirectiveWordOf(const std::string& word);
+
 // What the directives of a run act on: the stack of the module at hand, and
 // the symbols, which carry over from one module to the next.
 struct DirectiveState {

@@ -110,6 +110,7 @@ class PlainRunTest : public ScratchTest, public testing::WithParamInterface<bool
     bool finished = true;              // every module was merged
     std::string message;               // why not
     std::vector<ModuleLines> modules;  // each module's counts, up to the one that failed
+    LineTrace trace;                   // the traced line, when there is one
   };
 
   // Merges the modules into output as a run with the options mode (command-line
@@ -132,11 +133,14 @@ class PlainRunTest : public ScratchTest, public testing::WithParamInterface<bool
       EXPECT_TRUE(OpenFile(files, out, merged.message)) << merged.message;
     }
     std::uint64_t written = 0;
+    if (traced != 0) merged.trace.Lines.push_back({traced});
     for (const std::string& name : modules) {
       ModuleLines lines;
       lines.write = traced == 0;
       lines.countRuns = counting;
-      lines.traced = traced > written ? traced - written : 0;
+      lines.module = merged.modules.size();
+      lines.outputBefore = written;
+      if (traced != 0) lines.trace = &merged.trace;
       merged.finished =
           ProcessModule(UpperCase(name), out, modes, files, directives, lines, merged.message);
       merged.modules.push_back(lines);
@@ -232,9 +236,10 @@ TEST_P(PlainRunTest, CountsAndTracedLinesMatchTheOutput) {
       SCOPED_TRACE(n);
       Merged tracing = Merge({"a1.s", "a2.s"}, "b.out", mode, true, n);
       ASSERT_TRUE(tracing.finished) << tracing.message;
-      int module = n <= written[0] ? 0 : 1;
-      EXPECT_EQ(0u, tracing.modules[1 - module].tracedFrom) << "one module gives the line";
-      std::uint64_t from = tracing.modules[module].tracedFrom;
+      std::size_t module = n <= written[0] ? 0 : 1;
+      ASSERT_EQ(1u, tracing.trace.Next) << "the line is found";
+      EXPECT_EQ(module, tracing.trace.Lines[0].Module);
+      std::uint64_t from = tracing.trace.Lines[0].From;
       ASSERT_GE(from, 1u);
       ASSERT_LE(from, moduleLines[module].size());
       const std::string& line = moduleLines[module][from - 1];
@@ -255,7 +260,8 @@ TEST_P(PlainRunTest, CountsAndTracedLinesMatchTheOutput) {
 
     Merged past = Merge({"a1.s", "a2.s"}, "b.out", mode, true, output.size() + 1);
     ASSERT_TRUE(past.finished) << past.message;
-    EXPECT_EQ(0u, past.modules[0].tracedFrom + past.modules[1].tracedFrom);
+    EXPECT_EQ(0u, past.trace.Next);
+    EXPECT_EQ(0u, past.trace.Lines[0].From);
     arguments[1] = "-w" + std::to_string(output.size() + 1);
     run = RunInProcess(arguments);
     EXPECT_EQ(1, run.status);

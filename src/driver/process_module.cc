@@ -5,14 +5,25 @@
 
 namespace {
 
-// Counts a run of lines that was passed on (kept) or passed over, and finds
-// the traced line in it: every line of a kept run is written as it stands.
+// The traced lines among output lines first + 1 to first + count, which come
+// from the module lines from + 1 on, one for one.
+void Trace(LineTrace& trace, std::size_t module, std::uint64_t first, std::uint64_t count,
+           std::uint64_t from) {
+  while (trace.Next < trace.Lines.size() && trace.Lines[trace.Next].OutputLine <= first + count) {
+    TracedLine& traced = trace.Lines[trace.Next++];
+    traced.Module = module;
+    traced.From = from + (traced.OutputLine - first);
+  }
+}
+
+// Counts a run of lines that was passed on (kept) or passed over, and traces
+// the lines in it: every line of a kept run is written as it stands.
 void CountRun(std::string_view run, std::size_t emptyLines, bool kept, ModuleLines& lines) {
   lines.read += emptyLines;
   std::uint64_t count = CountLineFeeds(run);
   if (kept) {
-    if (lines.traced > lines.written && lines.traced - lines.written <= count)
-      lines.tracedFrom = lines.read + (lines.traced - lines.written);
+    if (lines.trace != nullptr)
+      Trace(*lines.trace, lines.module, lines.outputBefore + lines.written, count, lines.read);
     lines.written += count;
   }
   lines.read += count;
@@ -40,7 +51,34 @@ void PassPlainLines(FileTable& files, int module, int output, const LineModes& m
 // A line of text goes to the output, and is counted (and traced) as written.
 void Produce(FileTable& files, std::string_view text, int output, ModuleLines& lines) {
   if (lines.write) WriteLine(files, output, text);
-  if (++lines.written == lines.traced) lines.tracedFrom = lines.read;
+  if (lines.trace != nullptr)
+    Trace(*lines.trace, lines.module, lines.outputBefore + lines.written, 1, lines.read - 1);
+  ++lines.written;
+}
+
+// --check: the NUL bytes dropped since the last look, at the line given.
+void NoteNulBytes(FileTable& files, int module, std::uint64_t& nulBytes, std::uint64_t line,
+                  ModuleLines& lines) {
+  std::uint64_t dropped = DroppedNulBytes(files, module) - nulBytes;
+  if (dropped == 0) return;
+  nulBytes += dropped;
+  AddFinding(*lines.checks, {lines.module, line},
+             dropped == 1 ? "a NUL byte on this line is dropped"
+                          : std::to_string(dropped) + " NUL bytes on this line are dropped");
+}
+
+// --check, at the end of a module: NUL bytes after its last line, the bytes a
+// Ctrl-Z left unread, and the blocks still open.
+void EndModule(FileTable& files, int module, std::uint64_t nulBytes, ModuleLines& lines) {
+  NoteNulBytes(files, module, nulBytes, lines.read + 1, lines);
+  std::uint64_t unread = BytesAfterCtrlZ(files, module);
+  if (unread != 0) {
+    std::uint64_t line = CtrlZStartsLine(files, module) ? lines.read + 1 : lines.read;
+    AddFinding(*lines.checks, {lines.module, line},
+               "a Ctrl-Z ends the module here: the " + std::to_string(unread) +
+                   (unread == 1 ? " byte after it is" : " bytes after it are") + " never read");
+  }
+  EndModuleChecks(*lines.checks, {lines.module, lines.read});
 }
 
 }  // namespace
@@ -56,6 +94,8 @@ bool ProcessModule(const std::string& moduleName, const OpenedFile& output,
     return false;
   }
   directives.Stack = NewConditionStack();
+  if (lines.checks != nullptr) StartModuleChecks(*lines.checks);
+  std::uint64_t nulBytes = 0;
   std::string scratch;
   std::string_view line;
   for (;;) {
@@ -63,7 +103,14 @@ bool ProcessModule(const std::string& moduleName, const OpenedFile& output,
                    lines);
     if (!ReadLine(files.Files, module.fileNumber, line)) break;
     ++lines.read;
-    LineVerdict verdict = modes.NoDirectives ? LineVerdict::Kept : ExamineLine(line, directives);
+    LineVerdict verdict = LineVerdict::Kept;
+    if (lines.checks != nullptr) {
+      NoteNulBytes(files.Files, module.fileNumber, nulBytes, lines.read, lines);
+      if (!modes.NoDirectives)
+        verdict = CheckLine(line, {lines.module, lines.read}, directives, *lines.checks);
+    } else if (!modes.NoDirectives) {
+      verdict = ExamineLine(line, directives);
+    }
     if (verdict == LineVerdict::Stop) {
       message = directives.StopReason;
       return false;
@@ -71,6 +118,7 @@ bool ProcessModule(const std::string& moduleName, const OpenedFile& output,
     std::string_view text = ShapeLine(line, verdict, modes, scratch);
     if (!text.empty()) Produce(files.Files, text, output.fileNumber, lines);
   }
+  if (lines.checks != nullptr) EndModule(files.Files, module.fileNumber, nulBytes, lines);
   CloseFile(files, module);
   return true;
 }

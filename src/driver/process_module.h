@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "directives/condition_stack.h"
+#include "directives/directive_checks.h"
 #include "directives/line_verdict.h"
 #include "fileio/file_access.h"
 
@@ -17,20 +19,35 @@ struct LineModes {
   bool SmallMode = false;     // -s: a Kept line loses its comment
 };
 
+// Output lines to trace back to the module lines they come from (-w, --map).
+struct TracedLine {
+  std::uint64_t OutputLine = 0;  // from 1
+  std::size_t Module = 0;        // found in: the module's place in the run's order
+  std::uint64_t From = 0;        // found at: the module's line; 0 while not reached
+};
+
+struct LineTrace {
+  std::vector<TracedLine> Lines;  // by ascending output line, each once
+  std::size_t Next = 0;           // the first of them not reached yet
+};
+
 // How ProcessModule treats one module's lines, and what it counts of them.
 struct ModuleLines {
-  bool write = true;             // false: lines are counted as written, never written (-w)
-  bool countRuns = false;        // count the lines passed on in whole runs as well (-v, -w)
-  std::uint64_t traced = 0;      // the module's written line to trace back (from 1); 0: none
-  std::uint64_t read = 0;        // lines read so far by the line rules, empty ones too
-  std::uint64_t written = 0;     // lines written so far
-  std::uint64_t tracedFrom = 0;  // the read line that gave written line traced; 0: not yet
+  bool write = true;                  // false: lines are counted as written, never written (-w)
+  bool countRuns = false;             // count the lines passed on in whole runs as well
+  std::size_t module = 0;             // the module's place in the run's order (from 0)
+  std::uint64_t outputBefore = 0;     // the lines written by the modules before it
+  LineTrace* trace = nullptr;         // output lines to trace back, when given (needs countRuns)
+  DirectiveChecks* checks = nullptr;  // --check: findings are noted here (needs countRuns)
+  std::uint64_t read = 0;             // lines read so far by the line rules, empty ones too
+  std::uint64_t written = 0;          // lines written so far
 };
 
 // Copies one module into the open output with a fresh condition stack;
 // false, with the message, when the module cannot be opened or the
 // directives stop the run. The counts of lines cover runs of plain lines only
-// when lines.countRuns is set.
+// when lines.countRuns is set. With lines.checks, NUL bytes, an early Ctrl-Z
+// and blocks left open are noted too.
 bool ProcessModule(const std::string& moduleName, const OpenedFile& output,
                    const LineModes& modes, FileAccess& files, DirectiveState& directives,
                    ModuleLines& lines, std::string& message);

@@ -13,6 +13,9 @@
 
 constexpr std::size_t BufferSize = 256 * 1024;
 
+// FileSlot::ctrlZAt while no Ctrl-Z has been met.
+constexpr std::uint64_t NoCtrlZ = ~std::uint64_t{0};
+
 // One file number's descriptor and buffer. The buffer is kept for the whole
 // run, so opening the next module costs no allocation.
 struct FileSlot {
@@ -29,6 +32,9 @@ struct FileSlot {
   std::uint64_t offset = 0;    // reading: where the next read starts
   std::uint64_t sizeLeft = 0;  // reading: bytes the file held at its open, less those read
   bool drained = false;        // reading: a short read met the end of the file
+  std::uint64_t nulBytes = 0;  // reading: NUL bytes dropped so far
+  std::uint64_t ctrlZAt = NoCtrlZ;  // reading: where the Ctrl-Z that ended the file stands
+  bool ctrlZStartsLine = false;     // reading: no text of its line stands before it
 };
 
 // The slot of an open number.

@@ -26,6 +26,9 @@ FileSlot& Claim(FileTable& files, int number, int fd, const std::string& name, b
   slot.lastBlock.block = BlockFaults::None;
   slot.offset = slot.sizeLeft = 0;
   slot.drained = false;
+  slot.nulBytes = 0;
+  slot.ctrlZAt = NoCtrlZ;
+  slot.ctrlZStartsLine = false;
   return slot;
 }
 

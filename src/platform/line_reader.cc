@@ -31,6 +31,13 @@ bool Fill(FileSlot& slot) {
   }
 }
 
+// Notes the Ctrl-Z at buffer index at as the end of the file.
+void MeetCtrlZ(FileSlot& slot, std::size_t at, bool startsLine) {
+  slot.atEnd = true;
+  slot.ctrlZAt = slot.offset - slot.end + at;
+  slot.ctrlZStartsLine = startsLine;
+}
+
 // Skips the NULs and the line feed of a CR LF before a line; false when the
 // file has no further line.
 bool FindLineStart(FileSlot& slot) {
@@ -39,13 +46,14 @@ bool FindLineStart(FileSlot& slot) {
     char c = slot.buffer[slot.pos];
     if (c == '\0') {
       ++slot.pos;
+      ++slot.nulBytes;
     } else if (c == '\n' && slot.skipLineFeed) {
       ++slot.pos;
       slot.skipLineFeed = false;
     } else {
       slot.skipLineFeed = false;
-      if (c == CtrlZ) return false;
-      return true;
+      if (c == CtrlZ) MeetCtrlZ(slot, slot.pos, true);
+      return c != CtrlZ;
     }
   }
 }
@@ -79,9 +87,10 @@ bool ReadLine(FileTable& files, int number, std::string_view& line) {
     if (c == '\0') {
       slot.carry.append(piece);
       carried = true;
+      ++slot.nulBytes;
       continue;
     }
-    if (c == CtrlZ) slot.atEnd = true;
+    if (c == CtrlZ) MeetCtrlZ(slot, stop, false);
     if (c == '\r') slot.skipLineFeed = true;
     if (!carried) {
       line = piece;
@@ -112,4 +121,29 @@ std::string_view ReadPlainLines(FileTable& files, int number, LineMark mark,
   emptyLines = (start - slot.pos) / 2;
   slot.pos = FindPlainRunEnd(data, start, slot.end, mark, files.WideScan, slot.lastBlock);
   return {data + start, slot.pos - start};
+}
+
+std::uint64_t DroppedNulBytes(FileTable& files, int number) { return SlotOf(files, number).nulBytes; }
+
+std::uint64_t BytesAfterCtrlZ(FileTable& files, int number) {
+  FileSlot& slot = SlotOf(files, number);
+  if (slot.ctrlZAt == NoCtrlZ) return 0;
+  // A file padded out with more Ctrl-Z bytes, as DOS editors did, loses
+  // nothing; anything else after the first one is never read.
+  std::uint64_t offset = slot.ctrlZAt + 1;
+  bool lost = false;
+  char block[4096];
+  for (;;) {
+    ssize_t got = pread(slot.fd, block, sizeof block, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Refused("read", slot.name);
+    if (got == 0) break;
+    lost = lost || std::any_of(block, block + got, [](char c) { return c != CtrlZ; });
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return lost ? offset - slot.ctrlZAt - 1 : 0;
+}
+
+bool CtrlZStartsLine(FileTable& files, int number) {
+  return SlotOf(files, number).ctrlZStartsLine;
 }

@@ -147,6 +147,16 @@ enum class LineMark { None, Semicolon, Directive };
 std::string_view ReadPlainLines(FileTable& files, int number, LineMark mark,
                                 std::size_t& emptyLines);
 
+// The NUL bytes the line rules have dropped so far while reading number.
+std::uint64_t DroppedNulBytes(FileTable& files, int number);
+
+// When a Ctrl-Z ended the file open as number: how many bytes after it were
+// never read; 0 when none was met, or when only more Ctrl-Z bytes follow.
+std::uint64_t BytesAfterCtrlZ(FileTable& files, int number);
+
+// True when the Ctrl-Z that ended the file stood at the start of a line.
+bool CtrlZStartsLine(FileTable& files, int number);
+
 // The number of line feeds in text, so of lines in a run of plain lines.
 std::size_t CountLineFeeds(std::string_view text);
 
@@ -174,6 +184,12 @@ std::string CommandTailFromArguments(const std::vector<std::string>& arguments);
 
 // Hundredths of a second since local midnight, 0 to 8639999.
 std::int32_t HundredthsSinceMidnight();
+
+// Everything standard input holds, up to its end; a refusal ends the run.
+std::string ReadStandardInput();
+
+// Writes text to standard output as it stands, with no line end added.
+void WriteStandardOutput(std::string_view text);
 
 // Prints one whole console line followed by CR LF.
 void PrintLine(const std::string& text);       // standard output

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -10,17 +11,22 @@ namespace {
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-void WriteWhole(int fd, const std::string& text) {
-  std::string line = text + "\r\n";
-  const char* data = line.data();
-  std::size_t size = line.size();
+// False, with errno set, when the stream refuses the bytes.
+bool WriteBytes(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t done = write(fd, data, size);
     if (done < 0 && errno == EINTR) continue;
-    if (done < 0) return;  // a console that refuses output has nobody reading it
+    if (done < 0) return false;
     data += done;
     size -= static_cast<std::size_t>(done);
   }
+  return true;
+}
+
+void WriteWhole(int fd, const std::string& text) {
+  // A console that refuses output has nobody reading it.
+  std::string line = text + "\r\n";
+  WriteBytes(fd, line.data(), line.size());
 }
 
 }  // namespace
@@ -57,3 +63,22 @@ std::int32_t HundredthsSinceMidnight() {
 void PrintLine(const std::string& text) { WriteWhole(STDOUT_FILENO, text); }
 
 void PrintErrorLine(const std::string& text) { WriteWhole(STDERR_FILENO, text); }
+
+std::string ReadStandardInput() {
+  std::string text;
+  char block[65536];
+  for (;;) {
+    ssize_t got = read(STDIN_FILENO, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw Refusal{std::string("Cannot read standard input: ") + strerror(errno) + "."};
+    if (got == 0) return text;
+    text.append(block, static_cast<std::size_t>(got));
+  }
+}
+
+// Text that cannot be written would be lost without a word, so a refusal
+// ends the run.
+void WriteStandardOutput(std::string_view text) {
+  if (!WriteBytes(STDOUT_FILENO, text.data(), text.size()))
+    throw Refusal{std::string("Cannot write standard output: ") + strerror(errno) + "."};
+}

@@ -1,0 +1,299 @@
+// The findings of --check on directive lines and symbols.
+#include "directives/directive_checks.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+// A symbol longer than this is compared with others only in letter case.
+constexpr std::size_t LongestNearSymbol = 64;
+
+const char* const EmptiedStack =
+    "the stack of blocks is now empty, and the next directive line of this module stops the "
+    "build with \"Corrupted stack.\"";
+
+// A directive word shown between double quotes, control bytes written out.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '\t') {
+      quoted += "\\t";
+    } else if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if ((c >= 0 && c < ' ') || c == '\x7f') {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
+      quoted += escape;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+std::string LowerCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+bool HasLowerCase(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// Code stands in front of the first ";#" when something other than blanks
+// and tabs comes before the line's first ";", and the line is no "*" comment.
+bool CodeInFront(std::string_view line) {
+  if (!line.empty() && line[0] == '*') return false;
+  std::string_view front = line.substr(0, line.find(';'));
+  return front.find_first_not_of(" \t") != std::string_view::npos;
+}
+
+std::string UnknownWordText(const std::string& word, bool codeInFront) {
+  std::string text = "unknown directive word " + Quoted(word);
+  std::size_t tab = word.find('\t');
+  if (tab != std::string::npos && !DirectiveWordOf(word.substr(0, tab)).empty()) {
+    text += " (a tab does not end a directive word: put a blank after " +
+            std::string(DirectiveWordOf(word.substr(0, tab))) + ")";
+  }
+  text += ": the whole line is left out of the output";
+  if (codeInFront) text += ", the code in front of \";#\" with it";
+  return text;
+}
+
+std::string MissingSymbolText(std::string_view directive) {
+  if (directive == "IFDEF") return "IFDEF without a symbol: its block is always left out";
+  if (directive == "IFNDEF") return "IFNDEF without a symbol: its condition always holds";
+  if (directive == "DEFINE") return "DEFINE without a symbol defines nothing";
+  return "UNDEF without a symbol undefines nothing";
+}
+
+void NoteSymbolUse(std::string_view directive, const std::string& symbol, SourcePlace place,
+                   DirectiveChecks& checks) {
+  SymbolNote& note = checks.Symbols[symbol];
+  if (directive == "DEFINE") {
+    note.Defined = true;
+    note.TestsWhileUndefined.clear();
+    note.TestsWhileUndefined.shrink_to_fit();
+    return;
+  }
+  ++checks.Clock;
+  if (note.FirstTest == 0) note.FirstTest = checks.Clock;
+  if (!note.Defined)
+    note.TestsWhileUndefined.push_back({place, checks.Clock, directive == "IFNDEF"});
+}
+
+// Notes what the known directive does before it is carried out.
+void CheckDirective(std::string_view directive, const std::string& argument,
+                    std::string_view line, SourcePlace place, DirectiveChecks& checks) {
+  if (CodeInFront(line)) {
+    AddFinding(checks, place,
+               "code in front of \";#" + std::string(directive) +
+                   "\" is left out of the output with the directive line");
+  }
+  bool takesSymbol = directive == "IFDEF" || directive == "IFNDEF" || directive == "DEFINE" ||
+                     directive == "UNDEF";
+  if (!takesSymbol) return;
+  if (argument.empty()) {
+    AddFinding(checks, place, MissingSymbolText(directive));
+  } else if (directive != "UNDEF") {
+    NoteSymbolUse(directive, argument, place, checks);
+  }
+}
+
+// Keeps the blocks beside the stack after a directive changed it: IFDEF and
+// IFNDEF push, ENDIF pops, ELSE keeps its block or, at the outermost level a
+// second time, empties the stack.
+void FollowStack(const std::string& opener, SourcePlace place, const ConditionStack& stack,
+                 DirectiveChecks& checks) {
+  while (checks.Blocks.size() > stack.size()) checks.Blocks.pop_back();
+  if (stack.size() > checks.Blocks.size()) checks.Blocks.push_back({place.Line, opener});
+  if (stack.empty() && checks.EmptiedAt == 0) checks.EmptiedAt = place.Line;
+}
+
+// A symbol that differs from symbol only in letter case or by one character.
+struct NearSymbol {
+  const std::string* symbol = nullptr;
+  const SymbolNote* note = nullptr;
+  bool caseOnly = false;
+};
+
+// The symbols of the run by their lower-case form, and by that form with one
+// character left out, so that near symbols are found without comparing every
+// pair.
+struct NearIndex {
+  std::unordered_map<std::string, std::vector<const std::string*>> byKey;
+
+  explicit NearIndex(const std::unordered_map<std::string, SymbolNote>& symbols) {
+    for (const auto& [symbol, note] : symbols) {
+      std::string lower = LowerCase(symbol);
+      byKey[lower].push_back(&symbol);
+      if (lower.size() > LongestNearSymbol) continue;
+      for (std::size_t k = 0; k < lower.size(); ++k)
+        byKey[lower.substr(0, k) + lower.substr(k + 1)].push_back(&symbol);
+    }
+  }
+};
+
+// Whether symbol, never defined, is to be reported against other: always when
+// other is defined; when both are only tested, once for the pair, at the
+// symbol more likely mistyped (the one with lower-case letters, else the one
+// tested later).
+bool ReportAgainst(const std::string& symbol, const SymbolNote& note, const std::string& other,
+                   const SymbolNote& otherNote) {
+  if (otherNote.Defined) return true;
+  if (HasLowerCase(symbol) != HasLowerCase(other)) return HasLowerCase(symbol);
+  return note.FirstTest > otherNote.FirstTest;
+}
+
+// The best near symbol: defined ones before those only tested, a difference
+// in letter case before one of a character, then in byte order.
+NearSymbol FindNearSymbol(const std::string& symbol, const SymbolNote& note,
+                          const std::unordered_map<std::string, SymbolNote>& symbols,
+                          const NearIndex& index) {
+  std::string lower = LowerCase(symbol);
+  std::vector<std::string> keys{lower};
+  if (lower.size() <= LongestNearSymbol) {
+    for (std::size_t k = 0; k < lower.size(); ++k) keys.push_back(lower.substr(0, k) + lower.substr(k + 1));
+  }
+  NearSymbol best;
+  auto better = [](const NearSymbol& a, const NearSymbol& b) {
+    if (b.symbol == nullptr) return true;
+    if (a.note->Defined != b.note->Defined) return a.note->Defined;
+    if (a.caseOnly != b.caseOnly) return a.caseOnly;
+    return *a.symbol < *b.symbol;
+  };
+  for (const std::string& key : keys) {
+    auto found = index.byKey.find(key);
+    if (found == index.byKey.end()) continue;
+    for (const std::string* other : found->second) {
+      if (*other == symbol) continue;
+      std::string otherLower = LowerCase(*other);
+      bool caseOnly = otherLower == lower;
+      if (!caseOnly && NearDistance(lower, otherLower) != 1) continue;
+      const SymbolNote& otherNote = symbols.at(*other);
+      if (!ReportAgainst(symbol, note, *other, otherNote)) continue;
+      NearSymbol candidate{other, &otherNote, caseOnly};
+      if (better(candidate, best)) best = candidate;
+    }
+  }
+  return best;
+}
+
+std::string NearSymbolText(const std::string& symbol, const NearSymbol& near, bool ifndef) {
+  std::string text = std::string(ifndef ? "IFNDEF" : "IFDEF") + " tests " + Quoted(symbol) +
+                     ", which nothing in this run defines, while " + Quoted(*near.symbol);
+  if (near.note->FromCommandLine) {
+    text += " (defined by -d)";
+  } else if (near.note->Defined) {
+    text += " (defined by a DEFINE)";
+  } else {
+    text += " (tested elsewhere)";
+  }
+  text += near.caseOnly ? " differs only in letter case" : " differs by one character";
+  if (HasLowerCase(symbol)) {
+    text += "; a symbol with lower-case letters never comes from -d, which upper-cases the "
+            "command line";
+  }
+  return text;
+}
+
+}  // namespace
+
+void StartChecks(DirectiveChecks& checks, const std::vector<std::string>& seeds) {
+  for (const std::string& seed : seeds) {
+    if (seed.empty()) continue;
+    SymbolNote& note = checks.Symbols[seed];
+    note.FromCommandLine = note.Defined = true;
+  }
+}
+
+void StartModuleChecks(DirectiveChecks& checks) {
+  checks.Blocks.assign(1, OpenedBlock{});
+  checks.EmptiedAt = 0;
+}
+
+void AddFinding(DirectiveChecks& checks, SourcePlace place, std::string text, bool error) {
+  checks.Findings.push_back({place, error, std::move(text), ++checks.Clock});
+}
+
+LineVerdict CheckLine(std::string_view line, SourcePlace place, DirectiveState& state,
+                      DirectiveChecks& checks) {
+  std::string word;
+  std::string argument;
+  if (!ParseDirective(line, word, argument)) return OrdinaryLineVerdict(state.Stack);
+  if (StackEmpty(state.Stack)) {
+    AddFinding(checks, place,
+               "a directive line after the stack of blocks was emptied at line " +
+                   std::to_string(checks.EmptiedAt) +
+                   ": the build stops here with \"Corrupted stack.\"",
+               true);
+    return ExamineLine(line, state);
+  }
+  std::string_view directive = DirectiveWordOf(word);
+  if (directive.empty()) {
+    AddFinding(checks, place, UnknownWordText(word, CodeInFront(line)));
+    return ExamineLine(line, state);
+  }
+  CheckDirective(directive, argument, line, place, checks);
+  bool outermost = checks.Blocks.size() == 1;
+  LineVerdict verdict = ExamineLine(line, state);
+  if (verdict == LineVerdict::Stop) {
+    AddFinding(checks, place,
+               "ASSERT reached: the build stops here with " + Quoted(state.StopReason), true);
+    return verdict;
+  }
+  std::string opener(directive);
+  if (!argument.empty()) opener += " " + argument;
+  FollowStack(opener, place, state.Stack, checks);
+  if (outermost && directive == "ENDIF") {
+    AddFinding(checks, place, std::string("ENDIF closes no block: ") + EmptiedStack);
+  } else if (outermost && directive == "ELSE") {
+    AddFinding(checks, place,
+               std::string("ELSE belongs to no block: ") +
+                   (StackEmpty(state.Stack)
+                        ? EmptiedStack
+                        : "the lines after it are left out of the output until an ENDIF"));
+  }
+  return verdict;
+}
+
+void EndModuleChecks(DirectiveChecks& checks, SourcePlace lastLine) {
+  for (const OpenedBlock& block : checks.Blocks) {
+    if (block.Line == 0) continue;
+    AddFinding(checks, lastLine,
+               Quoted(block.Opener) + " of line " + std::to_string(block.Line) +
+                   " is still open at the end of the module");
+  }
+}
+
+void FinishChecks(DirectiveChecks& checks) {
+  NearIndex index(checks.Symbols);
+  for (const auto& [symbol, note] : checks.Symbols) {
+    if (note.Defined || note.TestsWhileUndefined.empty()) continue;
+    NearSymbol near = FindNearSymbol(symbol, note, checks.Symbols, index);
+    if (near.symbol == nullptr) continue;
+    for (const SymbolNote::Test& test : note.TestsWhileUndefined) {
+      checks.Findings.push_back(
+          {test.Place, false, NearSymbolText(symbol, near, test.Ifndef), test.Order});
+    }
+  }
+  std::stable_sort(checks.Findings.begin(), checks.Findings.end(),
+                   [](const Finding& a, const Finding& b) { return a.Order < b.Order; });
+}
+
+int NearDistance(std::string_view a, std::string_view b) {
+  if (a.size() < b.size()) std::swap(a, b);
+  if (a.size() - b.size() > 1) return 2;
+  std::size_t k = 0;
+  while (k < b.size() && a[k] == b[k]) ++k;
+  if (a.size() != b.size()) return a.substr(k + 1) == b.substr(k) ? 1 : 2;
+  if (k == a.size()) return 0;
+  if (a.substr(k + 1) == b.substr(k + 1)) return 1;  // one replaced
+  bool swapped = k + 1 < a.size() && a[k] == b[k + 1] && a[k + 1] == b[k] &&
+                 a.substr(k + 2) == b.substr(k + 2);
+  return swapped ? 1 : 2;
+}

@@ -1,0 +1,88 @@
+// --check: what a run's directive lines do that their writer most likely did
+// not mean, found while the run goes on exactly as a build would.
+#ifndef BRINDLE_DIRECTIVES_DIRECTIVE_CHECKS_H_
+#define BRINDLE_DIRECTIVES_DIRECTIVE_CHECKS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "directives/condition_stack.h"
+#include "directives/line_verdict.h"
+
+// A line of a module of the run: the module by its place in the order of
+// modules (from 0), the line from 1.
+struct SourcePlace {
+  std::size_t Module = 0;
+  std::uint64_t Line = 0;
+};
+
+// One thing found, at a place; an error is what stops the build there.
+struct Finding {
+  SourcePlace Place;
+  bool Error = false;
+  std::string Text;
+  std::uint64_t Order = 0;  // reading order, kept by ordering findings at the end
+};
+
+// A block on the condition stack and the directive that opened it; the base
+// state of a module is no block (Line 0).
+struct OpenedBlock {
+  std::uint64_t Line = 0;
+  std::string Opener;  // "IFDEF PAL"
+};
+
+// What is known of one symbol of the run.
+struct SymbolNote {
+  bool FromCommandLine = false;    // a -d value
+  bool Defined = false;            // a -d value, or the argument of some DEFINE
+  std::uint64_t FirstTest = 0;     // the Order of the first IFDEF or IFNDEF of it; 0: none
+  struct Test {
+    SourcePlace Place;
+    std::uint64_t Order;
+    bool Ifndef;
+  };
+  std::vector<Test> TestsWhileUndefined;  // dropped once the symbol is defined
+};
+
+// The findings of a run so far, and what they are judged by.
+struct DirectiveChecks {
+  std::vector<Finding> Findings;
+  std::uint64_t Clock = 0;              // the Order of the latest finding or test
+  std::vector<OpenedBlock> Blocks;      // beside the module's stack, bottom first
+  std::uint64_t EmptiedAt = 0;          // the line whose ELSE or ENDIF emptied the stack
+  std::unordered_map<std::string, SymbolNote> Symbols;
+};
+
+// Starts the checks of a run whose symbols are seeded with the -d values.
+void StartChecks(DirectiveChecks& checks, const std::vector<std::string>& seeds);
+
+// Starts the checks of a module, alongside its fresh condition stack.
+void StartModuleChecks(DirectiveChecks& checks);
+
+// Records a finding at place, in reading order.
+void AddFinding(DirectiveChecks& checks, SourcePlace place, std::string text, bool error = false);
+
+// The verdict ExamineLine gives line, with what the line does noted as
+// findings: unknown words, code in front of a directive, missing symbols,
+// ELSE and ENDIF at the outermost level, and a Stop as an error.
+LineVerdict CheckLine(std::string_view line, SourcePlace place, DirectiveState& state,
+                      DirectiveChecks& checks);
+
+// At the end of a module, whose last line is given: the blocks still open.
+void EndModuleChecks(DirectiveChecks& checks, SourcePlace lastLine);
+
+// At the end of the run: the symbols tested that nothing defines but that
+// differ from another symbol of the run only in letter case or by one
+// character; then every finding in reading order.
+void FinishChecks(DirectiveChecks& checks);
+
+// The distance between two texts counting one insertion, deletion,
+// replacement or swap of two neighbours as one step; only 0, 1 and "more"
+// (2) are told apart.
+int NearDistance(std::string_view a, std::string_view b);
+
+#endif  // BRINDLE_DIRECTIVES_DIRECTIVE_CHECKS_H_

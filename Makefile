@@ -8,7 +8,7 @@ export MAKEFLAGS += --no-print-directory
 # apt-get needs root; others go through sudo.
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 
-.PHONY: all build build-sanitize demo test need-mandoc fuzz bench install uninstall deb deb-test clean
+.PHONY: all build build-sanitize demo test need-mandoc fuzz bench install uninstall deb deb-test need-lintian clean
 
 all: build
 
@@ -74,17 +74,30 @@ uninstall:
 	  echo "-- Removing: $$file"; rm -f "$$file"; done < $(RELEASE)/installed-files.txt
 	@rm -f $(RELEASE)/installed-files.txt
 
-# The Debian package, from a Release build with the man page gzipped.
+# The Debian package, from a Release build with the man page gzipped and the
+# copyright and changelog from packaging/debian.
 deb:
 	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DBRINDLE_GZIP_MAN=ON >/dev/null
+	  -DBRINDLE_GZIP_MAN=ON -DBRINDLE_DEBIAN_DOCS=ON >/dev/null
 	cmake --build build-deb -j $(JOBS)
 	cd build-deb && cpack -G DEB >/dev/null
 	@ls build-deb/brindle_*.deb
 
 # Unpacks the package into a scratch root and runs what it installed.
-deb-test: deb
+deb-test: deb need-lintian
 	tests/deb_check build-deb/brindle_*.deb
+
+# The package check runs lintian (Debian package lintian); installed when missing.
+need-lintian:
+	@command -v lintian >/dev/null 2>&1 || { \
+	  echo "Installing lintian for the package check"; \
+	  log=$$(mktemp); \
+	  { $(SUDO) apt-get -q -o DPkg::Lock::Timeout=300 update && \
+	    $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=300 \
+	      install -y --no-install-recommends lintian; } >$$log 2>&1 || cat $$log >&2; \
+	  rm -f $$log; }
+	@command -v lintian >/dev/null 2>&1 || { \
+	  echo "make deb-test needs lintian: apt-get install lintian" >&2; exit 1; }
 
 clean:
 	rm -rf $(BUILD) build-*

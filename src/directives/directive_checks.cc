@@ -2,13 +2,17 @@
 #include "directives/directive_checks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <utility>
 
 namespace {
 
-// A symbol longer than this is compared with others only in letter case.
+// A symbol longer than this, or shorter than the next, is compared with
+// others only in letter case: short names one character apart (X and Y) are
+// as a rule different symbols.
 constexpr std::size_t LongestNearSymbol = 64;
+constexpr std::size_t ShortestNearSymbol = 3;
 
 const char* const EmptiedStack =
     "the stack of blocks is now empty, and the next directive line of this module stops the "
@@ -138,6 +142,22 @@ struct NearIndex {
   }
 };
 
+// Two symbols of the same length whose one difference is a digit in both are
+// numbered variants (DEBUG1 and DEBUG2, CPU68000 and CPU68020), not a typing
+// mistake.
+bool NumberedVariants(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  auto differ = std::mismatch(a.begin(), a.end(), b.begin());
+  return differ.first != a.end() && std::isdigit(static_cast<unsigned char>(*differ.first)) &&
+         std::isdigit(static_cast<unsigned char>(*differ.second));
+}
+
+// One character apart, as a typing mistake makes it.
+bool OneCharacterApart(const std::string& a, const std::string& b) {
+  return std::min(a.size(), b.size()) >= ShortestNearSymbol && NearDistance(a, b) == 1 &&
+         !NumberedVariants(a, b);
+}
+
 // Whether symbol, never defined, is to be reported against other: always when
 // other is defined; when both are only tested, once for the pair, at the
 // symbol more likely mistyped (the one with lower-case letters, else the one
@@ -173,7 +193,7 @@ NearSymbol FindNearSymbol(const std::string& symbol, const SymbolNote& note,
       if (*other == symbol) continue;
       std::string otherLower = LowerCase(*other);
       bool caseOnly = otherLower == lower;
-      if (!caseOnly && NearDistance(lower, otherLower) != 1) continue;
+      if (!caseOnly && !OneCharacterApart(lower, otherLower)) continue;
       const SymbolNote& otherNote = symbols.at(*other);
       if (!ReportAgainst(symbol, note, *other, otherNote)) continue;
       NearSymbol candidate{other, &otherNote, caseOnly};

@@ -1,0 +1,126 @@
+// Tests of the --check findings on directive lines and symbols.
+#include "directives/directive_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "directives/symbol_list.h"
+
+namespace {
+
+TEST(NearDistance, TellsOneStepFromMore) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int distance;
+  } cases[] = {
+      {"PAL", "PAL", 0},     {"PAL", "PLA", 1},      {"PAL", "PAX", 1},    {"PAL", "PA", 1},
+      {"PAL", "XPAL", 1},    {"SOUND", "SOUNDS", 1}, {"PAL", "LAP", 2},    {"PAL", "P", 2},
+      {"DEBUG1", "DEBUG2", 1}, {"AB", "BA", 1},      {"ABC", "BCA", 2},    {"", "A", 1},
+      {"", "", 0},           {"NTSC", "PAL", 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.distance, NearDistance(c.a, c.b)) << c.a << " / " << c.b;
+    EXPECT_EQ(c.distance, NearDistance(c.b, c.a)) << c.b << " / " << c.a;
+  }
+}
+
+// Checking a line never changes what the line does: the same verdicts, the
+// same stack, the same symbols and stop reason as ExamineLine alone.
+TEST(CheckLine, GivesExamineLinesVerdictsAndState) {
+  const std::vector<std::string> lines = {
+      "\tnop",          ";#IFDEF PAL",     ";#IFDEF",        ";#ifndef SOUND", "x ;#ELSE",
+      ";# of nibbles",  ";#IFDEF\tPAL",    ";#DEFINE SOUND", ";#UNDEF PAL",    ";#ENDIF",
+      ";#ELSE",         ";#ENDIF",         "\tkept",         ";#ENDIF",        ";#ENDIF",
+      ";#ELSE",         ";#ASSERT no",     ";#DEFINE",       ";#ENDIF",        "after",
+  };
+  for (std::size_t start = 0; start < lines.size(); ++start) {
+    DirectiveState plain, checked;
+    plain.SymbolList = checked.SymbolList = SeedSymbolList({"PAL"});
+    DirectiveChecks checks;
+    StartChecks(checks, {"PAL"});
+    StartModuleChecks(checks);
+    for (std::size_t k = start; k < lines.size(); ++k) {
+      SCOPED_TRACE(lines[k]);
+      LineVerdict expected = ExamineLine(lines[k], plain);
+      ASSERT_EQ(expected, CheckLine(lines[k], {0, k + 1}, checked, checks));
+      ASSERT_EQ(plain.Stack, checked.Stack);
+      ASSERT_EQ(plain.SymbolList.Entries, checked.SymbolList.Entries);
+      if (expected == LineVerdict::Stop) {
+        EXPECT_EQ(plain.StopReason, checked.StopReason);
+        ASSERT_FALSE(checks.Findings.empty());
+        EXPECT_TRUE(checks.Findings.back().Error);
+        break;
+      }
+    }
+  }
+}
+
+// The blocks kept beside the stack name the line that opened each, through
+// ELSE, nesting and ENDIF.
+TEST(CheckLine, OpenBlocksAreNamedByTheLineThatOpenedThem) {
+  DirectiveState state;
+  DirectiveChecks checks;
+  StartModuleChecks(checks);
+  const char* lines[] = {";#IFDEF A", ";#IFNDEF B", ";#ELSE", ";#IFDEF C", ";#ENDIF", "x"};
+  std::uint64_t number = 0;
+  for (const char* line : lines) CheckLine(line, {2, ++number}, state, checks);
+  EndModuleChecks(checks, {2, number});
+  FinishChecks(checks);
+  ASSERT_EQ(2u, checks.Findings.size());
+  EXPECT_EQ("\"IFDEF A\" of line 1 is still open at the end of the module",
+            checks.Findings[0].Text);
+  EXPECT_EQ("\"IFNDEF B\" of line 2 is still open at the end of the module",
+            checks.Findings[1].Text);
+  EXPECT_EQ(2u, checks.Findings[1].Place.Module);
+  EXPECT_EQ(6u, checks.Findings[1].Place.Line);
+}
+
+// A near symbol is reported at every test of the symbol nothing defines, in
+// reading order among the other findings; a symbol defined later is fine.
+TEST(FinishChecks, NearSymbolsTakeTheirPlaceInReadingOrder) {
+  DirectiveState state;
+  state.SymbolList = SeedSymbolList({"PAL"});
+  DirectiveChecks checks;
+  StartChecks(checks, {"PAL"});
+  StartModuleChecks(checks);
+  const char* lines[] = {";#IFDEF pal", ";#ENDIF", ";# oops", ";#IFNDEF pal", ";#ENDIF",
+                         ";#IFDEF LATE", ";#ENDIF", ";#DEFINE LATE", ";#IFDEF LATe", ";#ENDIF"};
+  std::uint64_t number = 0;
+  for (const char* line : lines) CheckLine(line, {0, ++number}, state, checks);
+  FinishChecks(checks);
+  std::vector<std::uint64_t> places;
+  for (const Finding& finding : checks.Findings) places.push_back(finding.Place.Line);
+  EXPECT_EQ((std::vector<std::uint64_t>{1, 3, 4, 9}), places);
+  EXPECT_NE(std::string::npos, checks.Findings[2].Text.find("IFNDEF tests \"pal\""));
+  EXPECT_NE(std::string::npos, checks.Findings[3].Text.find("\"LATE\" (defined by a DEFINE)"));
+}
+
+// Symbols that are only tested are reported once for the pair. Long and
+// short symbols, and numbered variants, count as near only when they differ
+// in letter case.
+TEST(FinishChecks, APairOfTestedSymbolsIsReportedOnce) {
+  DirectiveState state;
+  DirectiveChecks checks;
+  StartModuleChecks(checks);
+  std::string longSymbol(100, 'X');
+  std::string longTwin = longSymbol;
+  longTwin[50] = 'Y';
+  std::vector<std::string> lines = {";#IFDEF DEBUG1", ";#IFDEF DEBUG2", ";#IFDEF " + longSymbol,
+                                    ";#IFDEF " + longTwin,  ";#IFDEF Music",  ";#IFDEF MUSIC",
+                                    ";#IFDEF SPRITES",      ";#IFDEF X",      ";#IFDEF SPIRTES",
+                                    ";#IFDEF Y",            ";#IFDEF CPU68000", ";#IFDEF CPU68020"};
+  std::uint64_t number = 0;
+  for (const std::string& line : lines) CheckLine(line, {0, ++number}, state, checks);
+  FinishChecks(checks);
+  std::vector<std::uint64_t> places;
+  for (const Finding& finding : checks.Findings) {
+    if (finding.Text.find("nothing in this run defines") != std::string::npos)
+      places.push_back(finding.Place.Line);
+  }
+  EXPECT_EQ((std::vector<std::uint64_t>{5, 9}), places);
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+;#IFDEF PAL
+;#ASSERT not reached
+;#ENDIF
+;# what

@@ -1,0 +1,2 @@
+	nop
+;#ASSERT PAL builds only

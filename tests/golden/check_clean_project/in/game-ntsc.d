@@ -1,0 +1,8 @@
+game-ntsc.s: game.lst sound.lst sfx.lst main.s video.s soundplayer.s sfx.s
+game.lst:
+sound.lst:
+sfx.lst:
+main.s:
+video.s:
+soundplayer.s:
+sfx.s:

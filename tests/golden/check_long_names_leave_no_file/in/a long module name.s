@@ -1,0 +1,2 @@
+;#IFDEF PAL
+	nop

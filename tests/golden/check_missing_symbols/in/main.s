@@ -1,0 +1,11 @@
+;#IFDEF
+	nop
+;#ENDIF
+;#IFNDEF   
+	nop
+;#ENDIF
+;#DEFINE
+;#UNDEF
+;#IFDEF PAL
+;#DEFINE
+;#ENDIF

@@ -1,0 +1,2 @@
+	move.l	#EDIGITS,d2	;# of nibbles in the fraction
+	rts

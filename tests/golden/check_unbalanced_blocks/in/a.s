@@ -1,0 +1,5 @@
+	nop
+;#ELSE
+	left out
+;#ENDIF
+	kept

@@ -1,0 +1,7 @@
+;#IFDEF PAL
+;#IFNDEF SOUND
+	nop
+;#ELSE
+;#IFDEF X
+;#ENDIF
+	last

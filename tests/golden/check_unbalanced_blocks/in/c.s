@@ -1,0 +1,5 @@
+	nop
+;#ENDIF
+	not a directive
+;#ENDIF
+	never reached

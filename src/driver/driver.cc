@@ -39,19 +39,9 @@ constexpr const char* UsageText[] = {
     "Please read documentation for more exact information about usage.",
 };
 
-// --help: every option, one line each. The usage text after a failed run
-// stays as it was.
-constexpr const char* HelpText[] = {
-    "Usage:  brindle [options] -o<file> [-l]<file> [[-l]<file>...]",
-    "  -o<file>       Specify the output file",
-    "  [-l]<file>     Specify the input file(s)",
-    "                 Use -l to denote a list file.",
-    "  Options:",
-    "  -c, --comment  Lines removed by commenting them",
-    "  -d<symbol>     Defines <symbol> as if using a directive",
-    "  -n, --nodir    Do not process directives",
-    "  -q, --quiet    Do not display extra information",
-    "  -s, --small    Output smallest possible form",
+// The options the usage text leaves out; --help lists them after the others.
+// The usage text after a failed run stays as it was.
+constexpr const char* MoreOptions[] = {
     "  -m<file>       Write make rules naming the output and every file read",
     "  -v             Show each module's line counts, and where a run stopped",
     "  -w<line>       Show which module line gives output line <line>; write nothing",
@@ -59,8 +49,6 @@ constexpr const char* HelpText[] = {
     "  --map          Map output line references on stdin to module lines",
     "  --help         Show this list of options",
     "  --version      Show the version",
-    "",
-    "Please read documentation for more exact information about usage.",
 };
 
 // Everything one run owns, made fresh for every run and passed down.
@@ -75,8 +63,14 @@ struct Run {
 // --help and --version answer whatever else the command line holds.
 bool AnsweredHelpOrVersion(const Options& options) {
   if (options.HelpWanted) {
+    // The usage text with the other options before its closing lines.
     PrintLine(Banner);
-    for (const char* line : HelpText) PrintLine(line);
+    for (const char* line : UsageText) {
+      if (*line == '\0') {
+        for (const char* more : MoreOptions) PrintLine(more);
+      }
+      PrintLine(line);
+    }
     return true;
   }
   if (options.VersionWanted) {

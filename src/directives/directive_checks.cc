@@ -91,8 +91,8 @@ void NoteSymbolUse(std::string_view directive, const std::string& symbol, Source
 }
 
 // Notes what the known directive does before it is carried out.
-void CheckDirective(std::string_view directive, const std::string& argument,
-                    std::string_view line, SourcePlace place, DirectiveChecks& checks) {
+void CheckDirective(std::string_view directive, const std::string& argument, std::string_view line,
+                    SourcePlace place, DirectiveChecks& checks) {
   if (CodeInFront(line)) {
     AddFinding(checks, place,
                "code in front of \";#" + std::string(directive) +
@@ -177,7 +177,8 @@ NearSymbol FindNearSymbol(const std::string& symbol, const SymbolNote& note,
   std::string lower = LowerCase(symbol);
   std::vector<std::string> keys{lower};
   if (lower.size() <= LongestNearSymbol) {
-    for (std::size_t k = 0; k < lower.size(); ++k) keys.push_back(lower.substr(0, k) + lower.substr(k + 1));
+    for (std::size_t k = 0; k < lower.size(); ++k)
+      keys.push_back(lower.substr(0, k) + lower.substr(k + 1));
   }
   NearSymbol best;
   auto better = [](const NearSymbol& a, const NearSymbol& b) {
@@ -215,8 +216,9 @@ std::string NearSymbolText(const std::string& symbol, const NearSymbol& near, bo
   }
   text += near.caseOnly ? " differs only in letter case" : " differs by one character";
   if (HasLowerCase(symbol)) {
-    text += "; a symbol with lower-case letters never comes from -d, which upper-cases the "
-            "command line";
+    text +=
+        "; a symbol with lower-case letters never comes from -d, which upper-cases the "
+        "command line";
   }
   return text;
 }

@@ -37,9 +37,9 @@ struct OpenedBlock {
 
 // What is known of one symbol of the run.
 struct SymbolNote {
-  bool FromCommandLine = false;    // a -d value
-  bool Defined = false;            // a -d value, or the argument of some DEFINE
-  std::uint64_t FirstTest = 0;     // the Order of the first IFDEF or IFNDEF of it; 0: none
+  bool FromCommandLine = false;  // a -d value
+  bool Defined = false;          // a -d value, or the argument of some DEFINE
+  std::uint64_t FirstTest = 0;   // the Order of the first IFDEF or IFNDEF of it; 0: none
   struct Test {
     SourcePlace Place;
     std::uint64_t Order;
@@ -51,9 +51,9 @@ struct SymbolNote {
 // The findings of a run so far, and what they are judged by.
 struct DirectiveChecks {
   std::vector<Finding> Findings;
-  std::uint64_t Clock = 0;              // the Order of the latest finding or test
-  std::vector<OpenedBlock> Blocks;      // beside the module's stack, bottom first
-  std::uint64_t EmptiedAt = 0;          // the line whose ELSE or ENDIF emptied the stack
+  std::uint64_t Clock = 0;          // the Order of the latest finding or test
+  std::vector<OpenedBlock> Blocks;  // beside the module's stack, bottom first
+  std::uint64_t EmptiedAt = 0;      // the line whose ELSE or ENDIF emptied the stack
   std::unordered_map<std::string, SymbolNote> Symbols;
 };
 

@@ -16,10 +16,11 @@ TEST(NearDistance, TellsOneStepFromMore) {
     const char* b;
     int distance;
   } cases[] = {
-      {"PAL", "PAL", 0},     {"PAL", "PLA", 1},      {"PAL", "PAX", 1},    {"PAL", "PA", 1},
-      {"PAL", "XPAL", 1},    {"SOUND", "SOUNDS", 1}, {"PAL", "LAP", 2},    {"PAL", "P", 2},
-      {"DEBUG1", "DEBUG2", 1}, {"AB", "BA", 1},      {"ABC", "BCA", 2},    {"", "A", 1},
-      {"", "", 0},           {"NTSC", "PAL", 2},
+      {"PAL", "PAL", 0}, {"PAL", "PLA", 1},  {"PAL", "PAX", 1},
+      {"PAL", "PA", 1},  {"PAL", "XPAL", 1}, {"SOUND", "SOUNDS", 1},
+      {"PAL", "LAP", 2}, {"PAL", "P", 2},    {"DEBUG1", "DEBUG2", 1},
+      {"AB", "BA", 1},   {"ABC", "BCA", 2},  {"", "A", 1},
+      {"", "", 0},       {"NTSC", "PAL", 2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.distance, NearDistance(c.a, c.b)) << c.a << " / " << c.b;
@@ -31,10 +32,10 @@ TEST(NearDistance, TellsOneStepFromMore) {
 // same stack, the same symbols and stop reason as ExamineLine alone.
 TEST(CheckLine, GivesExamineLinesVerdictsAndState) {
   const std::vector<std::string> lines = {
-      "\tnop",          ";#IFDEF PAL",     ";#IFDEF",        ";#ifndef SOUND", "x ;#ELSE",
-      ";# of nibbles",  ";#IFDEF\tPAL",    ";#DEFINE SOUND", ";#UNDEF PAL",    ";#ENDIF",
-      ";#ELSE",         ";#ENDIF",         "\tkept",         ";#ENDIF",        ";#ENDIF",
-      ";#ELSE",         ";#ASSERT no",     ";#DEFINE",       ";#ENDIF",        "after",
+      "\tnop",         ";#IFDEF PAL",  ";#IFDEF",        ";#ifndef SOUND", "x ;#ELSE",
+      ";# of nibbles", ";#IFDEF\tPAL", ";#DEFINE SOUND", ";#UNDEF PAL",    ";#ENDIF",
+      ";#ELSE",        ";#ENDIF",      "\tkept",         ";#ENDIF",        ";#ENDIF",
+      ";#ELSE",        ";#ASSERT no",  ";#DEFINE",       ";#ENDIF",        "after",
   };
   for (std::size_t start = 0; start < lines.size(); ++start) {
     DirectiveState plain, checked;
@@ -86,7 +87,7 @@ TEST(FinishChecks, NearSymbolsTakeTheirPlaceInReadingOrder) {
   DirectiveChecks checks;
   StartChecks(checks, {"PAL"});
   StartModuleChecks(checks);
-  const char* lines[] = {";#IFDEF pal", ";#ENDIF", ";# oops", ";#IFNDEF pal", ";#ENDIF",
+  const char* lines[] = {";#IFDEF pal",  ";#ENDIF", ";# oops",       ";#IFNDEF pal", ";#ENDIF",
                          ";#IFDEF LATE", ";#ENDIF", ";#DEFINE LATE", ";#IFDEF LATe", ";#ENDIF"};
   std::uint64_t number = 0;
   for (const char* line : lines) CheckLine(line, {0, ++number}, state, checks);
@@ -108,10 +109,10 @@ TEST(FinishChecks, APairOfTestedSymbolsIsReportedOnce) {
   std::string longSymbol(100, 'X');
   std::string longTwin = longSymbol;
   longTwin[50] = 'Y';
-  std::vector<std::string> lines = {";#IFDEF DEBUG1", ";#IFDEF DEBUG2", ";#IFDEF " + longSymbol,
-                                    ";#IFDEF " + longTwin,  ";#IFDEF Music",  ";#IFDEF MUSIC",
-                                    ";#IFDEF SPRITES",      ";#IFDEF X",      ";#IFDEF SPIRTES",
-                                    ";#IFDEF Y",            ";#IFDEF CPU68000", ";#IFDEF CPU68020"};
+  std::vector<std::string> lines = {
+      ";#IFDEF DEBUG1",  ";#IFDEF DEBUG2", ";#IFDEF " + longSymbol, ";#IFDEF " + longTwin,
+      ";#IFDEF Music",   ";#IFDEF MUSIC",  ";#IFDEF SPRITES",       ";#IFDEF X",
+      ";#IFDEF SPIRTES", ";#IFDEF Y",      ";#IFDEF CPU68000",      ";#IFDEF CPU68020"};
   std::uint64_t number = 0;
   for (const std::string& line : lines) CheckLine(line, {0, ++number}, state, checks);
   FinishChecks(checks);

@@ -1,21 +1,17 @@
 // The main sequence of a run, from the command line to "  Done.".
 #include "driver/driver.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <new>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "cmdline/command_line.h"
 #include "cmdline/input_set.h"
 #include "cmdline/options.h"
 #include "directives/condition_stack.h"
-#include "directives/directive_checks.h"
 #include "directives/symbol_list.h"
 #include "driver/dependency_file.h"
 #include "driver/errors.h"
-#include "driver/message_map.h"
+#include "driver/run.h"
 #include "driver/process_module.h"
 #include "fileio/file_access.h"
 #include "platform/platform.h"
@@ -49,15 +45,6 @@ constexpr const char* MoreOptions[] = {
     "  --map          Map output line references on stdin to module lines",
     "  --help         Show this list of options",
     "  --version      Show the version",
-};
-
-// Everything one run owns, made fresh for every run and passed down.
-struct Run {
-  Options options;             // read once from the command line
-  FileAccess files;            // the temporary-name counter, open files, directory listings
-  InputSet inputs;             // what BuildInputSet found
-  DirectiveState directives;   // the symbols, and the stack of the module at hand
-  DirectiveChecks checks;      // --check: the findings so far
 };
 
 // --help and --version answer whatever else the command line holds.
@@ -110,38 +97,6 @@ bool OutputIsAnInput(Run& run) {
   return IdentifyPath(path, output) && IsAnInput(run.files, run.inputs, output);
 }
 
-// Where a finding stands, as editors and build logs read it: "FILE:LINE: ".
-std::string PlaceText(const std::string& path, std::uint64_t line) {
-  return path + ":" + std::to_string(line) + ": ";
-}
-
-// --check: prints every finding once, names passed over first, then the
-// module findings in reading order; 1 when there was any, else 0. Findings
-// are the point of the run, so they are printed in quiet mode too.
-int ShowFindings(Run& run) {
-  FinishChecks(run.checks);
-  std::unordered_set<std::string> shown;
-  auto show = [&shown](const std::string& line) {
-    if (shown.insert(line).second) PrintErrorLine(line);
-  };
-  for (const MissingName& missing : run.inputs.MissingNames) {
-    const NamePlace& place = missing.Place;
-    std::string where = place.ListName.empty()
-                            ? "brindle: "
-                            : PlaceText(DiskPath(run.files.Listings, place.ListName), place.Line);
-    show(where + "warning: " + (missing.IsList ? "list file " : "") + missing.Name +
-         " does not exist: the build passes over it");
-  }
-  std::vector<std::string> paths(run.inputs.InputNames.size());
-  for (const Finding& finding : run.checks.Findings) {
-    std::string& path = paths[finding.Place.Module];
-    if (path.empty()) path = DiskPath(run.files.Listings, run.inputs.InputNames[finding.Place.Module]);
-    show(PlaceText(path, finding.Place.Line) + (finding.Error ? "error: " : "warning: ") +
-         finding.Text);
-  }
-  return shown.empty() ? 0 : 1;
-}
-
 // Merges one module into the output, whose line count before it is given;
 // prints where the traced line came from (-w), and with -v the module's
 // counts. The number of lines it wrote, counted in full only when needed.
@@ -182,8 +137,8 @@ std::uint64_t MergeModule(Run& run, std::size_t index, const OpenedFile& output,
   return lines.written;
 }
 
-// The modules one after another into the output. Tracing lines (-w, --map)
-// and --check open no output and write nothing.
+}  // namespace
+
 void MergeModules(Run& run, LineTrace& trace) {
   const Options& options = run.options;
   const bool quiet = options.QuietMode;
@@ -212,9 +167,6 @@ void MergeModules(Run& run, LineTrace& trace) {
   }
 }
 
-// The run up to its merge: the temporary-name counter, the banner, the input
-// set (on failure the usage text comes before the message), the symbols and
-// the summary.
 void PrepareRun(Run& run) {
   const Options& options = run.options;
   MakeTempName(run.files, "", 1, HundredthsSinceMidnight());
@@ -236,87 +188,7 @@ void PrepareRun(Run& run) {
   }
 }
 
-// The names in messages that stand for the output: its name as typed, or
-// any name of the same existing file. Each name is looked at once.
-class OutputNames {
- public:
-  explicit OutputNames(Run& run)
-      : typed_(PlainPath(run.inputs.OutputTypedName)),
-        exists_(IdentifyPath(ResolveOutputName(run.files.Listings, run.inputs.OutputName,
-                                               run.inputs.OutputTypedName),
-                             output_)) {}
-
-  bool Match(const std::string& name) {
-    auto known = seen_.find(name);
-    if (known != seen_.end()) return known->second;
-    FileId id;
-    bool match = name == typed_ || (exists_ && IdentifyPath(name, id) && id == output_);
-    seen_.emplace(name, match);
-    return match;
-  }
-
- private:
-  std::string typed_;
-  FileId output_;
-  bool exists_;
-  std::unordered_map<std::string, bool> seen_;
-};
-
-// --map: text with every reference to a line of the output rewritten to the
-// module line it came from. The merge runs once for all of them.
-std::string MappedText(Run& run, const std::string& text) {
-  std::vector<LineReference> references = FindLineReferences(text);
-  OutputNames outputNames(run);
-  std::vector<bool> toOutput(references.size());
-  LineTrace trace;
-  for (std::size_t k = 0; k < references.size(); ++k) {
-    toOutput[k] = references[k].Line != 0 && outputNames.Match(references[k].File);
-    if (toOutput[k]) trace.Lines.push_back({references[k].Line});
-  }
-  auto byLine = [](const TracedLine& a, const TracedLine& b) { return a.OutputLine < b.OutputLine; };
-  std::sort(trace.Lines.begin(), trace.Lines.end(), byLine);
-  trace.Lines.erase(std::unique(trace.Lines.begin(), trace.Lines.end(),
-                                [](const TracedLine& a, const TracedLine& b) {
-                                  return a.OutputLine == b.OutputLine;
-                                }),
-                    trace.Lines.end());
-  MergeModules(run, trace);
-
-  std::vector<std::string> paths(run.inputs.InputNames.size());
-  std::string mapped;
-  mapped.reserve(text.size());
-  std::size_t copied = 0;
-  for (std::size_t k = 0; k < references.size(); ++k) {
-    if (!toOutput[k]) continue;
-    const LineReference& reference = references[k];
-    auto traced = std::lower_bound(trace.Lines.begin(), trace.Lines.end(),
-                                   TracedLine{reference.Line}, byLine);
-    if (traced == trace.Lines.end() || traced->From == 0) continue;  // no such output line
-    std::string& path = paths[traced->Module];
-    if (path.empty()) path = DiskPath(run.files.Listings, run.inputs.InputNames[traced->Module]);
-    mapped.append(text, copied, reference.Start - copied);
-    mapped += WriteReference(reference, path, traced->From);
-    copied = reference.Start + reference.Length;
-  }
-  mapped.append(text, copied, std::string::npos);
-  return mapped;
-}
-
-// --map reads all of standard input first; whatever stops the run then, the
-// text still goes to standard output, as it came.
-int MapMessages(Run& run) {
-  std::string text = ReadStandardInput();
-  std::string mapped;
-  try {
-    PrepareRun(run);
-    mapped = MappedText(run, text);
-  } catch (...) {
-    WriteStandardOutput(text);
-    throw;
-  }
-  WriteStandardOutput(mapped);
-  return 0;
-}
+namespace {
 
 int MainSequence(Run& run, const std::vector<std::string>& arguments) {
   // The command line is read once; the console flags come first.

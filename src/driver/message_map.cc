@@ -11,8 +11,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // What may stand right before a file name in a message: nothing, white
 // space, or an opening quote or bracket.
 bool EndsFileName(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '"' || c == '\'' ||
-         c == '`' || c == '(' || c == '[' || c == '<' || c == ',';
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '"' || c == '\'' || c == '`' ||
+         c == '(' || c == '[' || c == '<' || c == ',';
 }
 
 // The number made of text's digits from at on; 0 when it is too large for a
@@ -48,8 +48,7 @@ bool GnuReferenceAt(const Scan& scan, std::size_t colon, LineReference& referenc
   if (end == colon + 1 || end >= text.size() || text[end] != ':') return false;
   std::size_t start = scan.wordStart;
   if (start >= colon || start < scan.referenceEnd) return false;
-  reference = {start, end + 1 - start, std::string(text.substr(start, colon - start)), line,
-               false};
+  reference = {start, end + 1 - start, std::string(text.substr(start, colon - start)), line, false};
   return true;
 }
 

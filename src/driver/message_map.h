@@ -13,10 +13,10 @@
 // "game.s:4127:" (GNU, also before a column or "Error:") or
 // line 4127 of "game.s".
 struct LineReference {
-  std::size_t Start = 0;   // where the reference begins in the text
-  std::size_t Length = 0;  // its bytes, from the file name or "line" to the ":" or closing quote
-  std::string File;        // the file as the message names it
-  std::uint64_t Line = 0;  // 0 when the number is too large to be a line
+  std::size_t Start = 0;    // where the reference begins in the text
+  std::size_t Length = 0;   // its bytes, from the file name or "line" to the ":" or closing quote
+  std::string File;         // the file as the message names it
+  std::uint64_t Line = 0;   // 0 when the number is too large to be a line
   bool LineOfForm = false;  // line N of "FILE", rather than FILE:N:
 };
 

@@ -27,7 +27,8 @@ TEST(FindLineReferences, KnowsTheFormsAssemblersPrint) {
   } cases[] = {
       {"game.s:4127: Error: unknown opcode", {"game.s@4127 [game.s:4127:]"}},
       {"game.s:12:5: Warning: x", {"game.s@12 [game.s:12:]"}},
-      {"build/game.s:3:\n./game.s:4:\n", {"build/game.s@3 [build/game.s:3:]", "./game.s@4 [./game.s:4:]"}},
+      {"build/game.s:3:\n./game.s:4:\n",
+       {"build/game.s@3 [build/game.s:3:]", "./game.s@4 [./game.s:4:]"}},
       {"In file included from game.s:7:", {"game.s@7 [game.s:7:]"}},
       {"error 2 in line 31 of \"game.s\": bad", {"game.s#31 [line 31 of \"game.s\"]"}},
       {"(game.s:1:) 'a.s:2:'", {"game.s@1 [game.s:1:]", "a.s@2 [a.s:2:]"}},

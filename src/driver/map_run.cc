@@ -1,0 +1,111 @@
+// --map: assembler messages about the output turned into messages about the
+// modules, with one merge for all of them.
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "driver/message_map.h"
+#include "driver/run.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The names in messages that stand for the output: its name as typed, or
+// any name of the same existing file. Each name is looked at once.
+class OutputNames {
+ public:
+  explicit OutputNames(Run& run)
+      : typed_(PlainPath(run.inputs.OutputTypedName)),
+        exists_(IdentifyPath(ResolveOutputName(run.files.Listings, run.inputs.OutputName,
+                                               run.inputs.OutputTypedName),
+                             output_)) {}
+
+  bool Match(const std::string& name) {
+    auto known = seen_.find(name);
+    if (known != seen_.end()) return known->second;
+    FileId id;
+    bool match = name == typed_ || (exists_ && IdentifyPath(name, id) && id == output_);
+    seen_.emplace(name, match);
+    return match;
+  }
+
+ private:
+  std::string typed_;
+  FileId output_;
+  bool exists_;
+  std::unordered_map<std::string, bool> seen_;
+};
+
+bool ByOutputLine(const TracedLine& a, const TracedLine& b) { return a.OutputLine < b.OutputLine; }
+
+// The output lines that the references marked in toOutput name, each once,
+// in ascending order.
+LineTrace TraceOf(const std::vector<LineReference>& references, const std::vector<bool>& toOutput) {
+  LineTrace trace;
+  for (std::size_t k = 0; k < references.size(); ++k)
+    if (toOutput[k]) trace.Lines.push_back({references[k].Line});
+  std::sort(trace.Lines.begin(), trace.Lines.end(), ByOutputLine);
+  auto sameLine = [](const TracedLine& a, const TracedLine& b) {
+    return a.OutputLine == b.OutputLine;
+  };
+  trace.Lines.erase(std::unique(trace.Lines.begin(), trace.Lines.end(), sameLine),
+                    trace.Lines.end());
+  return trace;
+}
+
+// text with each reference marked in toOutput written anew for the module
+// line its output line came from; a line the output does not have stays.
+std::string Rewritten(Run& run, const std::string& text,
+                      const std::vector<LineReference>& references,
+                      const std::vector<bool>& toOutput, const LineTrace& trace) {
+  std::vector<std::string> paths(run.inputs.InputNames.size());
+  std::string mapped;
+  mapped.reserve(text.size());
+  std::size_t copied = 0;
+  for (std::size_t k = 0; k < references.size(); ++k) {
+    if (!toOutput[k]) continue;
+    const LineReference& reference = references[k];
+    auto traced = std::lower_bound(trace.Lines.begin(), trace.Lines.end(),
+                                   TracedLine{reference.Line}, ByOutputLine);
+    if (traced == trace.Lines.end() || traced->From == 0) continue;
+    std::string& path = paths[traced->Module];
+    if (path.empty()) path = DiskPath(run.files.Listings, run.inputs.InputNames[traced->Module]);
+    mapped.append(text, copied, reference.Start - copied);
+    mapped += WriteReference(reference, path, traced->From);
+    copied = reference.Start + reference.Length;
+  }
+  mapped.append(text, copied, std::string::npos);
+  return mapped;
+}
+
+// --map: text with every reference to a line of the output rewritten to the
+// module line it came from. The merge runs once for all of them.
+std::string MappedText(Run& run, const std::string& text) {
+  std::vector<LineReference> references = FindLineReferences(text);
+  OutputNames outputNames(run);
+  std::vector<bool> toOutput(references.size());
+  for (std::size_t k = 0; k < references.size(); ++k)
+    toOutput[k] = references[k].Line != 0 && outputNames.Match(references[k].File);
+  LineTrace trace = TraceOf(references, toOutput);
+  MergeModules(run, trace);
+  return Rewritten(run, text, references, toOutput, trace);
+}
+
+}  // namespace
+
+// --map reads all of standard input first; whatever stops the run then, the
+// text still goes to standard output, as it came.
+int MapMessages(Run& run) {
+  std::string text = ReadStandardInput();
+  std::string mapped;
+  try {
+    PrepareRun(run);
+    mapped = MappedText(run, text);
+  } catch (...) {
+    WriteStandardOutput(text);
+    throw;
+  }
+  WriteStandardOutput(mapped);
+  return 0;
+}

@@ -1,0 +1,39 @@
+// One run's state, and the steps of a run that the driver's files share.
+#ifndef BRINDLE_DRIVER_RUN_H_
+#define BRINDLE_DRIVER_RUN_H_
+
+#include "cmdline/input_set.h"
+#include "cmdline/options.h"
+#include "directives/condition_stack.h"
+#include "directives/directive_checks.h"
+#include "driver/process_module.h"
+#include "fileio/file_access.h"
+
+// Everything one run owns, made fresh for every run and passed down.
+struct Run {
+  Options options;            // read once from the command line
+  FileAccess files;           // the temporary-name counter, open files, directory listings
+  InputSet inputs;            // what BuildInputSet found
+  DirectiveState directives;  // the symbols, and the stack of the module at hand
+  DirectiveChecks checks;     // --check: the findings so far
+};
+
+// The run up to its merge: the temporary-name counter, the banner, the input
+// set (on failure the usage text comes before the message), the symbols and
+// the summary.
+void PrepareRun(Run& run);
+
+// The modules one after another into the output, tracing the lines of trace
+// as they go by. Tracing lines (-w, --map) and --check open no output and
+// write nothing.
+void MergeModules(Run& run, LineTrace& trace);
+
+// --check: prints every finding once, names passed over first, then the
+// module findings in reading order; 1 when there was any, else 0.
+int ShowFindings(Run& run);
+
+// --map: standard input to standard output with every reference to a line of
+// the output rewritten to the module line it came from; the exit status.
+int MapMessages(Run& run);
+
+#endif  // BRINDLE_DRIVER_RUN_H_

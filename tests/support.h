@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,12 @@ struct RunResult {
 // Runs RunBrindle in this process, capturing the console.
 RunResult RunInProcess(const std::vector<std::string>& arguments);
 
-// Runs the built binary in the current directory, with no standard input;
-// prepare, when given, runs in the child just before the binary starts (to
-// lower a limit or drop to another user).
-RunResult RunBinary(const std::vector<std::string>& arguments, void (*prepare)() = nullptr);
+// Runs the built binary in the current directory; prepare, when given, runs
+// in the child just before the binary starts (to lower a limit or drop to
+// another user). Standard input is a pipe carrying input when it is given,
+// as when messages are piped in, and /dev/null otherwise.
+RunResult RunBinary(const std::vector<std::string>& arguments, void (*prepare)() = nullptr,
+                    const std::optional<std::string>& input = std::nullopt);
 
 // Lines joined with CR LF after each, as Brindle writes them.
 std::string CrLf(const std::vector<std::string>& lines);

@@ -29,8 +29,8 @@ std::string ReadAll(int fd) {
   return bytes;
 }
 
-// The binary's standard input: /dev/null, or the read end of a pipe that a
-// writer process of its own fills with input and closes, so a binary that
+// A program's standard input: /dev/null, or the read end of a pipe that a
+// writer process of its own fills with input and closes, so a program that
 // stops reading early can neither block the test nor end it with SIGPIPE.
 // writer is that process, or -1.
 int StandardInputFor(const std::optional<std::string>& input, pid_t& writer) {
@@ -103,6 +103,11 @@ RunResult RunInProcess(const std::vector<std::string>& arguments) {
 
 RunResult RunBinary(const std::vector<std::string>& arguments, void (*prepare)(),
                     const std::optional<std::string>& input) {
+  return RunProgram(BRINDLE_BINARY, arguments, prepare, input);
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     void (*prepare)(), const std::optional<std::string>& input) {
   RunResult result;
   // The console goes to files outside the scratch directory, so a large
   // console output cannot block the run and the directory holds only its files.
@@ -110,8 +115,8 @@ RunResult RunBinary(const std::vector<std::string>& arguments, void (*prepare)()
   char errName[] = "/tmp/brindle-err-XXXXXX";
   int outFd = mkstemp(outName), errFd = mkstemp(errName);
   std::vector<char*> argv;
-  std::string program = BRINDLE_BINARY;
-  argv.push_back(program.data());
+  std::string path = program;
+  argv.push_back(path.data());
   std::vector<std::string> copies = arguments;
   for (std::string& argument : copies) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -121,10 +126,10 @@ RunResult RunBinary(const std::vector<std::string>& arguments, void (*prepare)()
   if (pid == 0) {
     dup2(inFd, 0), dup2(outFd, 1), dup2(errFd, 2);
     if (prepare) prepare();
-    execve(program.c_str(), argv.data(), environ);
+    execve(path.c_str(), argv.data(), environ);
     _exit(127);
   }
-  // Only the binary may hold the pipe open, so the writer stops when it exits.
+  // Only the program may hold the pipe open, so the writer stops when it exits.
   close(inFd);
   int status = 0;
   rusage usage{};

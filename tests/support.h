@@ -34,7 +34,7 @@ struct RunResult {
   int status = -1;   // the exit status; 128 + the signal's number when a signal ended it
   std::string out;   // standard output
   std::string err;   // standard error
-  long peakKiB = 0;  // the binary's peak resident memory (RunBinary only)
+  long peakKiB = 0;  // the program's peak resident memory (RunBinary, RunProgram only)
 };
 
 // Runs RunBrindle in this process, capturing the console.
@@ -46,6 +46,12 @@ RunResult RunInProcess(const std::vector<std::string>& arguments);
 // as when messages are piped in, and /dev/null otherwise.
 RunResult RunBinary(const std::vector<std::string>& arguments, void (*prepare)() = nullptr,
                     const std::optional<std::string>& input = std::nullopt);
+
+// Runs program (a path) as RunBinary runs the built binary; status 127 when
+// it cannot be started.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     void (*prepare)() = nullptr,
+                     const std::optional<std::string>& input = std::nullopt);
 
 // Lines joined with CR LF after each, as Brindle writes them.
 std::string CrLf(const std::vector<std::string>& lines);

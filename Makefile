@@ -8,7 +8,7 @@ export MAKEFLAGS += --no-print-directory
 # apt-get needs root; others go through sudo.
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 
-.PHONY: all build build-sanitize demo test need-mandoc fuzz bench install uninstall deb deb-test need-lintian clean
+.PHONY: all build build-sanitize demo test need-mandoc need-m68k-as fuzz bench install uninstall deb deb-test need-lintian clean
 
 all: build
 
@@ -27,7 +27,7 @@ demo:
 	cmake --build $(BUILD) -j $(JOBS) --target brindle
 	$(MAKE) -C examples BRINDLE=$(CURDIR)/$(BUILD)/brindle demo
 
-test: build build-sanitize need-mandoc
+test: build build-sanitize need-mandoc need-m68k-as
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(BUILD)-sanitize --output-on-failure -j $(JOBS)
 
@@ -42,6 +42,19 @@ need-mandoc:
 	  rm -f $$log; }
 	@command -v mandoc >/dev/null 2>&1 || { \
 	  echo "make test needs mandoc: apt-get install mandoc" >&2; exit 1; }
+
+# The --map test against a real assembler needs GNU as for the 68000 (Debian
+# package binutils-m68k-linux-gnu); installed when missing.
+need-m68k-as:
+	@command -v m68k-linux-gnu-as >/dev/null 2>&1 || { \
+	  echo "Installing m68k-linux-gnu-as for the assembler test"; \
+	  log=$$(mktemp); \
+	  { $(SUDO) apt-get -q -o DPkg::Lock::Timeout=300 update && \
+	    $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=300 \
+	      install -y --no-install-recommends binutils-m68k-linux-gnu; } >$$log 2>&1 || cat $$log >&2; \
+	  rm -f $$log; }
+	@command -v m68k-linux-gnu-as >/dev/null 2>&1 || { \
+	  echo "make test needs m68k-linux-gnu-as: apt-get install binutils-m68k-linux-gnu" >&2; exit 1; }
 
 # Every fuzz target for FUZZ_SECONDS each (clang and libFuzzer are installed
 # when missing); make test only replays the committed corpus.

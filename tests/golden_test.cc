@@ -1,14 +1,18 @@
 // Golden cases: each directory under tests/golden holds a command line (args),
 // the input files (in/), the files the run creates or changes (expect/), and
-// the console bytes and exit status. Every input must be left as it was and
-// no other file may remain. The built binary runs on a copy of the inputs;
-// tests/bless rewrites the expectations after a deliberate change.
+// the console bytes and exit status; a file stdin, when there is one, is piped
+// to the run as its standard input (else it reads /dev/null). Every input must
+// be left as it was and no other file may remain. The built binary runs on a
+// copy of the inputs; tests/bless rewrites the expectations after a deliberate
+// change.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,7 +80,12 @@ TEST_P(Golden, Matches) {
   std::string argumentText = ReadFile(caseDirectory + "/args");
   ASSERT_NE(argumentText, "<missing>");
 
-  RunResult run = RunBinary(ArgumentsOf(argumentText));
+  std::optional<std::string> input;
+  if (access((caseDirectory + "/stdin").c_str(), F_OK) == 0) {
+    input = ReadFile(caseDirectory + "/stdin");
+  }
+
+  RunResult run = RunBinary(ArgumentsOf(argumentText), nullptr, input);
 
   EXPECT_EQ(run.status, std::stoi(ReadFile(caseDirectory + "/status")));
   EXPECT_EQ(run.out, ReadFile(caseDirectory + "/stdout")) << "standard output";

@@ -29,6 +29,29 @@ std::string ReadAll(int fd) {
   return bytes;
 }
 
+// A program's standard input: /dev/null, or the read end of a pipe that a
+// writer process of its own fills with input and closes, so a program that
+// stops reading early can neither block the test nor end it with SIGPIPE.
+// writer is that process, or -1.
+int StandardInputFor(const std::optional<std::string>& input, pid_t& writer) {
+  writer = -1;
+  if (!input) return open("/dev/null", O_RDONLY);
+  int ends[2];
+  if (pipe(ends) != 0) return -1;
+  writer = fork();
+  if (writer == 0) {
+    close(ends[0]);
+    for (std::size_t done = 0; done < input->size();) {
+      ssize_t put = write(ends[1], input->data() + done, input->size() - done);
+      if (put <= 0) break;
+      done += static_cast<std::size_t>(put);
+    }
+    _exit(0);
+  }
+  close(ends[1]);
+  return ends[0];
+}
+
 }  // namespace
 
 void ScratchTest::SetUp() {
@@ -78,7 +101,13 @@ RunResult RunInProcess(const std::vector<std::string>& arguments) {
   return result;
 }
 
-RunResult RunBinary(const std::vector<std::string>& arguments, void (*prepare)()) {
+RunResult RunBinary(const std::vector<std::string>& arguments, void (*prepare)(),
+                    const std::optional<std::string>& input) {
+  return RunProgram(BRINDLE_BINARY, arguments, prepare, input);
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     void (*prepare)(), const std::optional<std::string>& input) {
   RunResult result;
   // The console goes to files outside the scratch directory, so a large
   // console output cannot block the run and the directory holds only its files.
@@ -86,25 +115,29 @@ RunResult RunBinary(const std::vector<std::string>& arguments, void (*prepare)()
   char errName[] = "/tmp/brindle-err-XXXXXX";
   int outFd = mkstemp(outName), errFd = mkstemp(errName);
   std::vector<char*> argv;
-  std::string program = BRINDLE_BINARY;
-  argv.push_back(program.data());
+  std::string path = program;
+  argv.push_back(path.data());
   std::vector<std::string> copies = arguments;
   for (std::string& argument : copies) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  pid_t writer;
+  int inFd = StandardInputFor(input, writer);
   pid_t pid = fork();
   if (pid == 0) {
-    int input = open("/dev/null", O_RDONLY);
-    dup2(input, 0), dup2(outFd, 1), dup2(errFd, 2);
+    dup2(inFd, 0), dup2(outFd, 1), dup2(errFd, 2);
     if (prepare) prepare();
-    execve(program.c_str(), argv.data(), environ);
+    execve(path.c_str(), argv.data(), environ);
     _exit(127);
   }
+  // Only the program may hold the pipe open, so the writer stops when it exits.
+  close(inFd);
   int status = 0;
   rusage usage{};
   if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.peakKiB = usage.ru_maxrss;
   }
+  if (writer > 0) waitpid(writer, nullptr, 0);
   lseek(outFd, 0, SEEK_SET);
   lseek(errFd, 0, SEEK_SET);
   result.out = ReadAll(outFd);

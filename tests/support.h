@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,16 +34,24 @@ struct RunResult {
   int status = -1;   // the exit status; 128 + the signal's number when a signal ended it
   std::string out;   // standard output
   std::string err;   // standard error
-  long peakKiB = 0;  // the binary's peak resident memory (RunBinary only)
+  long peakKiB = 0;  // the program's peak resident memory (RunBinary, RunProgram only)
 };
 
 // Runs RunBrindle in this process, capturing the console.
 RunResult RunInProcess(const std::vector<std::string>& arguments);
 
-// Runs the built binary in the current directory, with no standard input;
-// prepare, when given, runs in the child just before the binary starts (to
-// lower a limit or drop to another user).
-RunResult RunBinary(const std::vector<std::string>& arguments, void (*prepare)() = nullptr);
+// Runs the built binary in the current directory; prepare, when given, runs
+// in the child just before the binary starts (to lower a limit or drop to
+// another user). Standard input is a pipe carrying input when it is given,
+// as when messages are piped in, and /dev/null otherwise.
+RunResult RunBinary(const std::vector<std::string>& arguments, void (*prepare)() = nullptr,
+                    const std::optional<std::string>& input = std::nullopt);
+
+// Runs program (a path) as RunBinary runs the built binary; status 127 when
+// it cannot be started.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     void (*prepare)() = nullptr,
+                     const std::optional<std::string>& input = std::nullopt);
 
 // Lines joined with CR LF after each, as Brindle writes them.
 std::string CrLf(const std::vector<std::string>& lines);

@@ -125,22 +125,18 @@ struct NearSymbol {
   bool caseOnly = false;
 };
 
-// The symbols of the run by their lower-case form, and by that form with one
-// character left out, so that near symbols are found without comparing every
-// pair.
-struct NearIndex {
-  std::unordered_map<std::string, std::vector<const std::string*>> byKey;
-
-  explicit NearIndex(const std::unordered_map<std::string, SymbolNote>& symbols) {
-    for (const auto& [symbol, note] : symbols) {
-      std::string lower = LowerCase(symbol);
-      byKey[lower].push_back(&symbol);
-      if (lower.size() > LongestNearSymbol) continue;
-      for (std::size_t k = 0; k < lower.size(); ++k)
-        byKey[lower.substr(0, k) + lower.substr(k + 1)].push_back(&symbol);
-    }
-  }
-};
+// The keys a symbol is filed under: its lower-case form and, when the
+// one-character rule covers its length, that form with each character left
+// out in turn. Two symbols that differ only in letter case or by one
+// character (added, left out, replaced, or swapped with its neighbour) share
+// a key.
+std::vector<std::string> NearKeys(const std::string& lower) {
+  std::vector<std::string> keys{lower};
+  if (lower.size() > LongestNearSymbol) return keys;
+  for (std::size_t k = 0; k < lower.size(); ++k)
+    keys.push_back(lower.substr(0, k) + lower.substr(k + 1));
+  return keys;
+}
 
 // Two symbols of the same length whose one difference is a digit in both are
 // numbered variants (DEBUG1 and DEBUG2, CPU68000 and CPU68020), not a typing
@@ -169,39 +165,47 @@ bool ReportAgainst(const std::string& symbol, const SymbolNote& note, const std:
   return note.FirstTest > otherNote.FirstTest;
 }
 
-// The best near symbol: defined ones before those only tested, a difference
-// in letter case before one of a character, then in byte order.
-NearSymbol FindNearSymbol(const std::string& symbol, const SymbolNote& note,
-                          const std::unordered_map<std::string, SymbolNote>& symbols,
-                          const NearIndex& index) {
-  std::string lower = LowerCase(symbol);
-  std::vector<std::string> keys{lower};
-  if (lower.size() <= LongestNearSymbol) {
-    for (std::size_t k = 0; k < lower.size(); ++k)
-      keys.push_back(lower.substr(0, k) + lower.substr(k + 1));
-  }
-  NearSymbol best;
-  auto better = [](const NearSymbol& a, const NearSymbol& b) {
-    if (b.symbol == nullptr) return true;
-    if (a.note->Defined != b.note->Defined) return a.note->Defined;
-    if (a.caseOnly != b.caseOnly) return a.caseOnly;
-    return *a.symbol < *b.symbol;
-  };
-  for (const std::string& key : keys) {
-    auto found = index.byKey.find(key);
-    if (found == index.byKey.end()) continue;
-    for (const std::string* other : found->second) {
-      if (*other == symbol) continue;
-      std::string otherLower = LowerCase(*other);
-      bool caseOnly = otherLower == lower;
-      if (!caseOnly && !OneCharacterApart(lower, otherLower)) continue;
-      const SymbolNote& otherNote = symbols.at(*other);
-      if (!ReportAgainst(symbol, note, *other, otherNote)) continue;
-      NearSymbol candidate{other, &otherNote, caseOnly};
-      if (better(candidate, best)) best = candidate;
+// Whether candidate is a better near symbol than best: defined ones before
+// those only tested, a difference in letter case before one of a character,
+// then in byte order.
+bool Better(const NearSymbol& candidate, const NearSymbol& best) {
+  if (best.symbol == nullptr) return true;
+  if (candidate.note->Defined != best.note->Defined) return candidate.note->Defined;
+  if (candidate.caseOnly != best.caseOnly) return candidate.caseOnly;
+  return *candidate.symbol < *best.symbol;
+}
+
+// A symbol tested while nothing defined it, and the best near symbol so far.
+struct Suspect {
+  const std::string* symbol;
+  const SymbolNote* note;
+  std::string lower;
+  NearSymbol near;
+};
+
+// Finds the best near symbol of every suspect. The few suspects are filed
+// under their keys, and every symbol of the run looks its own keys up there,
+// so no pair is compared that shares no key.
+void FindNearSymbols(const std::unordered_map<std::string, SymbolNote>& symbols,
+                     std::vector<Suspect>& suspects) {
+  std::unordered_map<std::string, std::vector<Suspect*>> byKey;
+  for (Suspect& suspect : suspects)
+    for (std::string& key : NearKeys(suspect.lower)) byKey[std::move(key)].push_back(&suspect);
+  for (const auto& [other, otherNote] : symbols) {
+    std::string otherLower = LowerCase(other);
+    for (const std::string& key : NearKeys(otherLower)) {
+      auto found = byKey.find(key);
+      if (found == byKey.end()) continue;
+      for (Suspect* suspect : found->second) {
+        if (*suspect->symbol == other) continue;
+        bool caseOnly = otherLower == suspect->lower;
+        if (!caseOnly && !OneCharacterApart(suspect->lower, otherLower)) continue;
+        if (!ReportAgainst(*suspect->symbol, *suspect->note, other, otherNote)) continue;
+        NearSymbol candidate{&other, &otherNote, caseOnly};
+        if (Better(candidate, suspect->near)) suspect->near = candidate;
+      }
     }
   }
-  return best;
 }
 
 std::string NearSymbolText(const std::string& symbol, const NearSymbol& near, bool ifndef) {
@@ -293,14 +297,18 @@ void EndModuleChecks(DirectiveChecks& checks, SourcePlace lastLine) {
 }
 
 void FinishChecks(DirectiveChecks& checks) {
-  NearIndex index(checks.Symbols);
+  std::vector<Suspect> suspects;
   for (const auto& [symbol, note] : checks.Symbols) {
-    if (note.Defined || note.TestsWhileUndefined.empty()) continue;
-    NearSymbol near = FindNearSymbol(symbol, note, checks.Symbols, index);
-    if (near.symbol == nullptr) continue;
-    for (const SymbolNote::Test& test : note.TestsWhileUndefined) {
-      checks.Findings.push_back(
-          {test.Place, false, NearSymbolText(symbol, near, test.Ifndef), test.Order});
+    if (!note.Defined && !note.TestsWhileUndefined.empty())
+      suspects.push_back({&symbol, &note, LowerCase(symbol), {}});
+  }
+  if (!suspects.empty()) FindNearSymbols(checks.Symbols, suspects);
+  for (const Suspect& suspect : suspects) {
+    if (suspect.near.symbol == nullptr) continue;
+    for (const SymbolNote::Test& test : suspect.note->TestsWhileUndefined) {
+      checks.Findings.push_back({test.Place, false,
+                                 NearSymbolText(*suspect.symbol, suspect.near, test.Ifndef),
+                                 test.Order});
     }
   }
   std::stable_sort(checks.Findings.begin(), checks.Findings.end(),

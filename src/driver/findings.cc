@@ -18,9 +18,11 @@ std::string PlaceText(const std::string& path, std::uint64_t line) {
 // Findings are the point of the run, so they are printed in quiet mode too.
 int ShowFindings(Run& run) {
   FinishChecks(run.checks);
+  // Gathered and printed at once: a run may find tens of thousands.
   std::unordered_set<std::string> shown;
-  auto show = [&shown](const std::string& line) {
-    if (shown.insert(line).second) PrintErrorLine(line);
+  std::string lines;
+  auto show = [&shown, &lines](const std::string& line) {
+    if (shown.insert(line).second) lines += line + "\r\n";
   };
   for (const MissingName& missing : run.inputs.MissingNames) {
     const NamePlace& place = missing.Place;
@@ -38,5 +40,6 @@ int ShowFindings(Run& run) {
     show(PlaceText(path, finding.Place.Line) + (finding.Error ? "error: " : "warning: ") +
          finding.Text);
   }
+  PrintErrorLines(lines);
   return shown.empty() ? 0 : 1;
 }

@@ -64,6 +64,11 @@ void PrintLine(const std::string& text) { WriteWhole(STDOUT_FILENO, text); }
 
 void PrintErrorLine(const std::string& text) { WriteWhole(STDERR_FILENO, text); }
 
+// A console that refuses output has nobody reading it.
+void PrintErrorLines(std::string_view lines) {
+  WriteBytes(STDERR_FILENO, lines.data(), lines.size());
+}
+
 std::string ReadStandardInput() {
   std::string text;
   char block[65536];

@@ -7,12 +7,32 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
+
+// Present only in a build with the sanitizers.
+extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  KeptStderr();
+  return 0;
+}
+
+int KeptStderr() {
+  static const int kept = [] {
+    int fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) return int{STDERR_FILENO};
+    if (__sanitizer_set_report_fd != nullptr)
+      __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)));
+    return fd;
+  }();
+  return kept;
+}
 
 void Check(bool holds, const char* what) {
   if (holds) return;
-  std::fprintf(stderr, "property broken: %s\n", what);
+  std::string line = std::string("property broken: ") + what + "\n";
+  ssize_t written = write(KeptStderr(), line.data(), line.size());
+  (void)written;
   std::abort();
 }
 

@@ -11,7 +11,17 @@
 // The entry point every target defines; libFuzzer or the replay main calls it.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
-// Aborts with what when holds is false, so the fuzzer keeps the input.
+// libFuzzer calls it before it reads its flags: the fuzzer's standard error
+// is kept aside there, before -close_fd_mask sends fd 2 to /dev/null.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
+
+// A descriptor for the fuzzer's own standard error, kept aside on first use
+// and given to the sanitizers for their reports, so property messages and
+// reports are seen whatever fd 2 is sent to while a target runs.
+int KeptStderr();
+
+// Aborts with what when holds is false, so the fuzzer keeps the input; the
+// message goes to KeptStderr().
 void Check(bool holds, const char* what);
 
 // The lines of a text by the line rules, worked out the plain way: NUL bytes

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 
@@ -22,12 +24,22 @@ void Replay(const std::string& path) {
   LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
+// path made absolute: a target may change the current directory.
+std::string Absolute(const char* path) {
+  char* resolved = realpath(path, nullptr);
+  Check(resolved != nullptr, "a saved input can be found");
+  std::string absolute = resolved;
+  std::free(resolved);
+  return absolute;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> paths;
+  for (int k = 1; k < argc; ++k) paths.push_back(Absolute(argv[k]));
   int replayed = 0;
-  for (int k = 1; k < argc; ++k) {
-    std::string path = argv[k];
+  for (const std::string& path : paths) {
     if (!IsDirectory(path)) {
       Replay(path);
       ++replayed;

@@ -1,20 +1,37 @@
 // The whole run, in-process, on fuzzed arguments and fuzzed files in a
 // scratch directory: it never crashes and never writes outside its
 // directory. Only the output and the dependency file (-m) may change: the
-// output unless -w is given, the dependency file only when the run succeeds
-// without -w, and then it holds well-formed rules. A successful run leaves
-// no temporary behind (a failed run may keep its temporaries), so a
-// successful -w run changes no file at all; --help and --version succeed
-// and change nothing. Nothing carries over from one run to the next: each
-// input is run twice, and the second run ends as the first did.
+// output unless -w, --check or --map is given, the dependency file only when
+// such a build succeeds, and then it holds well-formed rules. A successful
+// run leaves no temporary behind (a failed run may keep its temporaries), so
+// a successful -w, --check or --map run changes no file at all, and two of
+// those three together fail and change nothing; --help and --version
+// succeed and change nothing. Nothing carries over from one run to the
+// next: each input is run twice, and the second run ends as the first did.
+//
+// A --check run prints its findings each once, and ends with status 1 when
+// it printed any; run to its end, it ends with 1 only then. A --map run
+// passes its standard input through line for line: all of it as it came when
+// the run fails, and otherwise changing only lines that refer to a line of a
+// file that could be the output. Every console line ends in CR LF.
+//
+// A build is also checked against the same run with --check and with --map
+// prepended, each on the files as the build found them: after a successful
+// build the check prints what the build printed and finds no error, and the
+// map takes every line of the output back to a module line that the output
+// line was made from; a build that directives stopped is an error of the
+// check.
 //
 // The input: the first line holds the arguments, separated by TAB; after it
-// come the files, each "name" 0x1F "bytes", separated by 0x1E.
+// come the files, each "name" 0x1F "bytes", separated by 0x1E. A file with
+// no name is the runs' standard input.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <map>
@@ -48,6 +65,73 @@ void EnterScratch() {
   Check(WriteWholeFile(Scratch + "/OUTSIDE.S", "\tOUTSIDE\r\n"), "OUTSIDE.S is made");
   Check(mkdir((Scratch + "/run").c_str(), 0755) == 0 && chdir((Scratch + "/run").c_str()) == 0,
         "the run's directory is entered");
+}
+
+// What a run printed.
+struct Console {
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Unnamed files outside the scratch directory that stand in for a run's
+// standard input, output and error: a file, unlike a pipe, never blocks a
+// run that prints more than a pipe holds.
+struct ConsoleFiles {
+  int in = -1;
+  int out = -1;
+  int err = -1;
+};
+ConsoleFiles Streams;
+
+int UnnamedFile() {
+  std::FILE* file = std::tmpfile();
+  Check(file != nullptr, "a console file can be made");
+  return fileno(file);
+}
+
+void Refill(int fd, const std::string& bytes) {
+  Check(ftruncate(fd, 0) == 0 &&
+            pwrite(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size()) &&
+            lseek(fd, 0, SEEK_SET) == 0,
+        "a console file is refilled");
+}
+
+std::string ReadBack(int fd) {
+  std::string bytes;
+  char buffer[64 * 1024];
+  ssize_t got;
+  while ((got = pread(fd, buffer, sizeof buffer, off_t(bytes.size()))) > 0)
+    bytes.append(buffer, std::size_t(got));
+  return bytes;
+}
+
+// Runs Brindle in this process with input as its standard input and its
+// standard output and error caught in console; descriptors 0, 1 and 2 are
+// put back afterwards. The exit status.
+int RunWithConsole(const std::vector<std::string>& arguments, const std::string& input,
+                   Console& console) {
+  if (Streams.in < 0) Streams = {UnnamedFile(), UnnamedFile(), UnnamedFile()};
+  KeptStderr();  // before fd 2 is taken over: reports still reach the fuzzer's log
+  Refill(Streams.in, input);
+  Refill(Streams.out, "");
+  Refill(Streams.err, "");
+  const int streams[3] = {Streams.in, Streams.out, Streams.err};
+  int saved[3];
+  for (int fd = 0; fd < 3; ++fd) {
+    saved[fd] = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    Check(dup2(streams[fd], fd) == fd, "a console descriptor is taken over");
+  }
+  int status = RunBrindle(arguments);
+  for (int fd = 0; fd < 3; ++fd) {
+    if (saved[fd] < 0) {
+      close(fd);
+      continue;
+    }
+    Check(dup2(saved[fd], fd) == fd && close(saved[fd]) == 0, "a console descriptor is put back");
+  }
+  console.out = ReadBack(Streams.out);
+  console.err = ReadBack(Streams.err);
+  return status;
 }
 
 // Every entry of a directory with what it holds; directories and FIFOs by kind.
@@ -85,10 +169,10 @@ bool StaysInside(const std::string& line) {
   return true;
 }
 
-// Splits the input into arguments and files; false when it names anything
-// outside the run's directory or cannot be laid out there.
+// Splits the input into arguments, files and standard input; false when it
+// names anything outside the run's directory or cannot be laid out there.
 bool Parse(const std::string& input, std::vector<std::string>& arguments,
-           std::map<std::string, std::string>& files) {
+           std::map<std::string, std::string>& files, std::string& standardInput) {
   std::size_t lineEnd = input.find('\n');
   std::string line = input.substr(0, lineEnd);
   if (!StaysInside(line)) return false;
@@ -110,7 +194,11 @@ bool Parse(const std::string& input, std::vector<std::string>& arguments,
     std::size_t cut = record.find('\x1F');
     if (cut == std::string::npos) continue;
     std::string name = record.substr(0, cut);
-    if (name.empty() || name == "." || name == ".." || name.size() > 64 ||
+    if (name.empty()) {
+      standardInput = record.substr(cut + 1);
+      continue;
+    }
+    if (name == "." || name == ".." || name.size() > 64 ||
         name.find_first_of(std::string("/\0", 2)) != std::string::npos || name == "SUB" ||
         name == "PIPE") {
       return false;
@@ -138,9 +226,30 @@ std::string PathKey(const std::string& typedName) {
 struct Request {
   std::string output;      // the output's key; empty when the run never accepts one
   std::string dependency;  // the dependency file's key; empty without -m
+  std::string outputPath;  // -o as typed, as a path: quotes removed, "\\" as "/"
   bool tracing = false;    // -w, also with a number the run refuses
+  bool checking = false;   // --check
+  bool mapping = false;    // --map
   bool answered = false;   // --help or --version
+  bool quiet = false;      // -q
+  bool comment = false;    // -c: an excluded line may come out as ";" + line
+  bool small = false;      // -s: a kept line may come out without its comment
 };
+
+// The runs that write no file: -w, --check, --map.
+bool WritesNothing(const Request& request) {
+  return request.tracing || request.checking || request.mapping;
+}
+
+// Two of -w, --check and --map, which exclude each other.
+bool Excluded(const Request& request) {
+  return request.tracing + request.checking + request.mapping > 1;
+}
+
+// A build that writes its output: none of the runs that write nothing.
+bool PlainBuild(const Request& request) {
+  return !request.answered && !WritesNothing(request) && !request.output.empty();
+}
 
 // A file option the run accepts: given with exactly one value.
 bool Accepted(const FileOption& option) {
@@ -155,9 +264,17 @@ Request RequestOf(const std::vector<std::string>& arguments) {
   if (Accepted(options.Output)) {
     request.output = PathKey(options.Output.TypedName);
     if (Accepted(options.Dependency)) request.dependency = PathKey(options.Dependency.TypedName);
+    for (char c : options.Output.TypedName) {
+      if (c != '"') request.outputPath += c == '\\' ? '/' : c;
+    }
   }
   request.tracing = options.TraceGiven;
+  request.checking = options.CheckWanted;
+  request.mapping = options.MapWanted;
   request.answered = options.HelpWanted || options.VersionWanted;
+  request.quiet = options.QuietMode;
+  request.comment = options.CommentMode;
+  request.small = options.SmallMode;
   return request;
 }
 
@@ -244,9 +361,10 @@ void CheckRun(int status, const Request& request, const std::map<std::string, st
   Check(!request.answered || status == 0, "--help and --version succeed");
   Check(Snapshot(Scratch) == outsideBefore, "nothing outside the run's directory changes");
   bool succeeded = status == 0;
-  // Tracing writes nothing, and the rules follow only a run that wrote its output.
+  // -w, --check and --map write nothing, and the rules follow only a run that
+  // wrote its output.
   std::set<std::string> keys;
-  if (!request.answered && !request.tracing) {
+  if (!request.answered && !WritesNothing(request)) {
     keys.insert(request.output);
     if (succeeded) keys.insert(request.dependency);
   }
@@ -276,26 +394,327 @@ void LayOut(const std::map<std::string, std::string>& files) {
   }
 }
 
+// Console text cut into lines, each of which ended in CR LF; false when a
+// line ends otherwise.
+bool ConsoleLines(const std::string& text, std::vector<std::string>& lines) {
+  for (std::size_t start = 0, end; start < text.size(); start = end + 2) {
+    end = text.find("\r\n", start);
+    if (end == std::string::npos) return false;
+    lines.push_back(text.substr(start, end - start));
+    if (lines.back().find('\n') != std::string::npos) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> CheckedConsoleLines(const std::string& text) {
+  std::vector<std::string> lines;
+  Check(ConsoleLines(text, lines), "every console line ends in CR LF");
+  return lines;
+}
+
+// A --check finding: "brindle: warning: TEXT", or "FILE:LINE: warning: TEXT"
+// or "FILE:LINE: error: TEXT".
+bool IsFinding(const std::string& line) {
+  if (line.compare(0, 18, "brindle: warning: ") == 0) return true;
+  for (const char* kind : {": warning: ", ": error: "}) {
+    for (std::size_t at = line.find(kind); at != std::string::npos; at = line.find(kind, at + 1)) {
+      std::size_t digits = at;
+      while (digits > 0 && line[digits - 1] >= '0' && line[digits - 1] <= '9') --digits;
+      if (digits < at && digits > 1 && line[digits - 1] == ':') return true;
+    }
+  }
+  return false;
+}
+
+// A finding of where the build would stop: an ASSERT reached, a corrupted stack.
+bool IsStopFinding(const std::string& line) {
+  return IsFinding(line) && line.find(": error: ") != std::string::npos &&
+         line.find("the build stops here with") != std::string::npos;
+}
+
+// A stop of the directives as a build shows it (without -q).
+bool ShowsDirectiveStop(const std::string& standardError) {
+  std::vector<std::string> lines;
+  ConsoleLines(standardError, lines);
+  for (const std::string& line : lines) {
+    if (line == "Corrupted stack." || line.compare(0, 8, "ASSERT: ") == 0) return true;
+  }
+  return false;
+}
+
+// --check: each finding once; any finding ends the run with status 1, and a
+// run that got to "  Done." ends with status 1 only then.
+void CheckFindings(int status, const Console& console, const Request& request) {
+  std::set<std::string> findings;
+  for (const std::string& line : CheckedConsoleLines(console.err)) {
+    if (IsFinding(line)) Check(findings.insert(line).second, "a check prints each finding once");
+  }
+  Check(findings.empty() || status == 1, "a check that found something ends with status 1");
+  const std::string done = "  Done.\r\n";
+  bool ranToEnd = console.out.size() >= done.size() &&
+                  console.out.compare(console.out.size() - done.size(), done.size(), done) == 0;
+  Check(!ranToEnd || status == (findings.empty() ? 0 : 1),
+        "a check that ran to its end ends with status 1 only when it found something");
+  // With --map too, standard output carries the text the run read.
+  Check(!request.quiet || request.mapping || console.out.empty(),
+        "a quiet check prints nothing on standard output");
+}
+
+// Text cut at each line feed; the part after the last one is a line too.
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+// The digits of text from at on; where they stop.
+std::size_t DigitsEnd(const std::string& text, std::size_t at) {
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  return at;
+}
+
+// A line that may refer to a line of some file: ":" digits ":", or "line "
+// digits " of \"". Every other line is left as it stands.
+bool MayReferToALine(const std::string& line) {
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    std::size_t end = DigitsEnd(line, k + 1);
+    if (line[k] == ':' && end > k + 1 && end < line.size() && line[end] == ':') return true;
+    end = DigitsEnd(line, k + 5);
+    if (line.compare(k, 5, "line ") == 0 && end > k + 5 && line.compare(end, 5, " of \"") == 0)
+      return true;
+  }
+  return false;
+}
+
+// The output's last name, letter case ignored: every name of the output file
+// ends in it, as no links are made here. Empty where the output may be a
+// directory (".", "..", SUB), whose names need not end so ("SUB/.").
+std::string OutputBaseName(const Request& request) {
+  std::string path = request.outputPath;
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  std::string base = LowerCase(path.substr(path.find_last_of('/') + 1));
+  return base == "." || base == ".." || base == "sub" ? "" : base;
+}
+
+// --map: a failed run passes its input through as it came; a successful one
+// prints nothing on standard error and the input's lines in the same
+// number, changing only lines that refer to a line of a file the output
+// could be.
+void CheckMapped(int status, const Console& console, const std::string& input,
+                 const Request& request) {
+  if (status != 0) {
+    Check(console.out == input, "a failed map passes its input through as it came");
+    return;
+  }
+  Check(console.err.empty(), "a successful map prints nothing on standard error");
+  std::vector<std::string> in = LinesOf(input);
+  std::vector<std::string> out = LinesOf(console.out);
+  Check(in.size() == out.size(), "a map gives back as many lines as it read");
+  std::string base = OutputBaseName(request);
+  for (std::size_t k = 0; k < in.size() && k < out.size(); ++k) {
+    if (in[k] == out[k]) continue;
+    Check(MayReferToALine(in[k]), "a map leaves a line that refers to no line as it stands");
+    Check(base.empty() || LowerCase(in[k]).find(base) != std::string::npos,
+          "a map leaves a line that refers to no line of the output as it stands");
+  }
+}
+
+// What every run prints: CR LF line ends on the console (the text of --map
+// aside); two of -w, --check and --map fail and change nothing; --check and
+// --map as above.
+void CheckConsole(int status, const Console& console, const std::string& input,
+                  const Request& request, const std::map<std::string, std::string>& before,
+                  const std::map<std::string, std::string>& after) {
+  CheckedConsoleLines(console.err);
+  if (!request.mapping || request.answered) CheckedConsoleLines(console.out);
+  if (request.answered) return;
+  if (Excluded(request)) {
+    Check(status == 1, "two of -w, --check and --map fail");
+    Check(after == before, "two of -w, --check and --map change no file");
+  }
+  if (request.checking) CheckFindings(status, console, request);
+  if (request.mapping) CheckMapped(status, console, input, request);
+}
+
+// The arguments with one more in front, where no quote left open can take it in.
+std::vector<std::string> InFront(const std::string& first, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), first);
+  return arguments;
+}
+
+// A run on the files laid out afresh, its files checked as any run's.
+int RunAfresh(const std::vector<std::string>& arguments, const std::string& input,
+              const std::map<std::string, std::string>& files, Console& console,
+              const Request& request) {
+  LayOut(files);
+  std::map<std::string, std::string> before = RunFiles();
+  std::map<std::string, std::string> outsideBefore = Snapshot(Scratch);
+  int status = RunWithConsole(arguments, input, console);
+  std::map<std::string, std::string> after = RunFiles();
+  CheckRun(status, request, before, outsideBefore, after);
+  CheckConsole(status, console, input, request, before, after);
+  return status;
+}
+
+// The build checked: after a successful build the check prints on standard
+// output what the build printed, and neither a stop nor an error; a build
+// that directives stopped is an error of the check.
+void CheckBuildByCheck(const std::vector<std::string>& arguments,
+                       const std::map<std::string, std::string>& files, int buildStatus,
+                       const Console& build) {
+  std::vector<std::string> checkArguments = InFront("--check", arguments);
+  Request request = RequestOf(checkArguments);
+  if (!request.checking || Excluded(request)) return;
+  Console console;
+  RunAfresh(checkArguments, "", files, console, request);
+  std::vector<std::string> lines = CheckedConsoleLines(console.err);
+  if (buildStatus == 0) {
+    Check(console.out == build.out, "after a successful build the check prints what it printed");
+    for (const std::string& line : lines) {
+      Check(!line.empty() && !IsStopFinding(line),
+            "after a successful build the check shows no stop and no error");
+    }
+  }
+  if (buildStatus != 0 && ShowsDirectiveStop(build.err)) {
+    bool stopShown = false;
+    for (const std::string& line : lines) stopShown = stopShown || IsStopFinding(line);
+    Check(stopShown, "a build that directives stopped is an error of the check");
+  }
+}
+
+// The lines of the output a successful build left; false when it cannot be
+// told which file of the run's directory that is.
+bool OutputLines(const std::map<std::string, std::string>& before,
+                 const std::map<std::string, std::string>& after, const Request& request,
+                 std::vector<std::string>& lines) {
+  if (request.output == request.dependency) return false;
+  std::vector<std::string> named;
+  std::vector<std::string> changed;
+  for (const auto& [path, held] : after) {
+    if (LowerCase(path) != request.output || held.compare(0, 5, "file ") != 0) continue;
+    named.push_back(path);
+    if (before.count(path) == 0 || before.at(path) != held) changed.push_back(path);
+  }
+  const std::vector<std::string>& found = named.size() == 1 ? named : changed;
+  if (found.size() != 1) return false;
+  lines = PlainLines(after.at(found[0]).substr(5));
+  return true;
+}
+
+// A name that GNU references can carry whole: nothing that ends a file name
+// or holds a colon.
+bool GnuName(const std::string& name) {
+  return !name.empty() && name.find_first_of(" \t\r\n\"'`([<,:") == std::string::npos;
+}
+
+// An output line as a module line made it: as it stands, commented out (-c)
+// or with its comment cut (-s).
+bool MadeFrom(const std::string& outputLine, const std::string& moduleLine,
+              const Request& request) {
+  return outputLine == moduleLine || (request.comment && outputLine == ";" + moduleLine) ||
+         (request.small && moduleLine.compare(0, outputLine.size(), outputLine) == 0);
+}
+
+// One output line's reference as --map gave it back: "line M of \"PATH\""
+// and, for a name GNU references carry, "PATH:M: Error: x", where line M of
+// the module at PATH made the output line.
+void CheckMappedLine(const std::string& outputLine, const std::string& lineOf,
+                     const std::string* gnu, const Request& request) {
+  std::size_t digits = DigitsEnd(lineOf, 5);
+  Check(lineOf.compare(0, 5, "line ") == 0 && digits > 5 && digits - 5 < 19 &&
+            lineOf.compare(digits, 5, " of \"") == 0 && lineOf.size() > digits + 6 &&
+            lineOf.back() == '"',
+        "a map rewrites each line of the output to a module line");
+  std::uint64_t from = std::stoull(lineOf.substr(5, digits - 5));
+  std::string path = lineOf.substr(digits + 5, lineOf.size() - digits - 6);
+  if (gnu != nullptr) {
+    Check(*gnu == path + ":" + std::to_string(from) + ": Error: x",
+          "a map rewrites both forms of a reference alike");
+  }
+  std::string bytes;
+  Check(ReadWholeFile(path, bytes), "a map names a module that can be read");
+  std::vector<std::string> moduleLines = PlainLines(bytes);
+  Check(from >= 1 && from <= moduleLines.size(), "a map names a line the module has");
+  Check(MadeFrom(outputLine, moduleLines[from - 1], request),
+        "a map names the module line an output line was made from");
+}
+
+// The build mapped: every line of the output it made (up to a bound) goes
+// back to the module line that made it, and a line past its end is left as
+// it stands.
+void CheckBuildByMap(const std::vector<std::string>& arguments,
+                     const std::map<std::string, std::string>& files, const Request& build,
+                     const std::map<std::string, std::string>& before,
+                     const std::map<std::string, std::string>& after) {
+  std::vector<std::string> output;
+  const std::string& name = build.outputPath;
+  if (name.empty() || !OutputLines(before, after, build, output)) return;
+  std::vector<std::string> mapArguments = InFront("--map", arguments);
+  Request request = RequestOf(mapArguments);
+  if (!request.mapping || Excluded(request)) return;
+  bool gnu = GnuName(name);
+  std::vector<std::size_t> asked;
+  for (std::size_t k = 1; k <= output.size() && k <= 200; ++k) asked.push_back(k);
+  asked.push_back(output.size() + 1);
+  std::string input;
+  for (std::size_t k : asked) {
+    input += "line " + std::to_string(k) + " of \"" + name + "\"\n";
+    if (gnu) input += name + ":" + std::to_string(k) + ": Error: x\n";
+  }
+  Console console;
+  Check(RunAfresh(mapArguments, input, files, console, request) == 0,
+        "after a successful build the map succeeds");
+  std::vector<std::string> in = LinesOf(input);
+  std::vector<std::string> out = LinesOf(console.out);
+  std::size_t step = gnu ? 2 : 1;
+  for (std::size_t j = 0; j < asked.size(); ++j) {
+    std::size_t at = j * step;
+    if (asked[j] > output.size()) {
+      for (std::size_t k = at; k < at + step; ++k)
+        Check(out[k] == in[k], "a map leaves a line past the output's end as it stands");
+      continue;
+    }
+    CheckMappedLine(output[asked[j] - 1], out[at], gnu ? &out[at + 1] : nullptr, request);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> arguments;
   std::map<std::string, std::string> files;
-  if (!Parse(std::string(reinterpret_cast<const char*>(data), size), arguments, files)) return 0;
+  std::string input;
+  if (!Parse(std::string(reinterpret_cast<const char*>(data), size), arguments, files, input))
+    return 0;
   if (arguments.size() > 64) return 0;
   EnterScratch();
   LayOut(files);
   std::map<std::string, std::string> before = RunFiles();
   std::map<std::string, std::string> outsideBefore = Snapshot(Scratch);
-  int status = RunBrindle(arguments);
+  Console console;
+  int status = RunWithConsole(arguments, input, console);
   std::map<std::string, std::string> after = RunFiles();
-  CheckRun(status, RequestOf(arguments), before, outsideBefore, after);
+  Request request = RequestOf(arguments);
+  CheckRun(status, request, before, outsideBefore, after);
+  CheckConsole(status, console, input, request, before, after);
 
   // Every run starts from nothing, whatever ran before it in this process:
   // the same run once more on the same files ends the same way.
   LayOut(files);
-  Check(RunBrindle(arguments) == status, "a second run of the same input ends the same way");
+  Console again;
+  Check(RunWithConsole(arguments, input, again) == status,
+        "a second run of the same input ends the same way");
   Check(WithoutNewTemporaries(RunFiles(), before) == WithoutNewTemporaries(after, before),
         "a second run of the same input leaves the same files");
+  Check(!request.mapping || again.out == console.out,
+        "a second map of the same input prints the same");
+
+  if (PlainBuild(request)) {
+    CheckBuildByCheck(arguments, files, status, console);
+    if (status == 0) CheckBuildByMap(arguments, files, request, before, after);
+  }
   return 0;
 }

@@ -3,8 +3,9 @@
 // directory. Only the output and the dependency file (-m) may change: the
 // output unless -w, --check or --map is given, the dependency file only when
 // such a build succeeds, and then it holds well-formed rules. A successful
-// run leaves no temporary behind (a failed run may keep its temporaries), so
-// a successful -w, --check or --map run changes no file at all, and two of
+// run leaves no temporary behind (a failed build may keep its temporaries,
+// --check and --map never do), so a successful -w, and any --check or --map
+// run, changes no file at all, and two of
 // those three together fail and change nothing; --help and --version
 // succeed and change nothing. Nothing carries over from one run to the
 // next: each input is run twice, and the second run ends as the first did.
@@ -315,10 +316,11 @@ bool ReadRules(const std::string& bytes, std::vector<std::string>& prerequisites
 }
 
 // Only the files named by keys may change or appear; a file that was not
-// there before may also be a temporary (never in SUB) of a failed run.
+// there before may also be a temporary (never in SUB) of a run that may keep
+// them (a failed build).
 void CheckFiles(const std::map<std::string, std::string>& before,
                 const std::map<std::string, std::string>& after, const std::set<std::string>& keys,
-                bool succeeded) {
+                bool leavesNoTemporary) {
   for (const auto& [path, held] : before) {
     Check(after.count(path) != 0, "no file is deleted that the run did not make");
     Check(after.at(path) == held || keys.count(LowerCase(path)) != 0,
@@ -328,7 +330,7 @@ void CheckFiles(const std::map<std::string, std::string>& before,
     if (before.count(path) != 0 || keys.count(LowerCase(path)) != 0) continue;
     Check(IsTemporaryName(path),
           "no file is made but the output, the dependency file and temporaries");
-    Check(!succeeded, "a successful run leaves no temporary behind");
+    Check(!leavesNoTemporary, "a successful run, --check or --map leaves no temporary behind");
   }
 }
 
@@ -369,7 +371,8 @@ void CheckRun(int status, const Request& request, const std::map<std::string, st
     if (succeeded) keys.insert(request.dependency);
   }
   keys.erase("");
-  CheckFiles(before, after, keys, succeeded);
+  // --check and --map leave no file, also when the directives stop them.
+  CheckFiles(before, after, keys, succeeded || request.checking || request.mapping);
   if (succeeded && keys.count(request.dependency) != 0) {
     CheckDependencyFile(before, after, request);
   }

@@ -107,6 +107,7 @@ std::uint64_t MergeModule(Run& run, std::size_t index, const OpenedFile& output,
   LineModes modes{options.NoDirectives, options.CommentMode, options.SmallMode};
   ModuleLines lines;
   lines.write = writing;
+  lines.leaveNoFile = options.CheckWanted || options.MapWanted;
   lines.module = index;
   lines.outputBefore = linesBefore;
   if (trace.Next < trace.Lines.size()) lines.trace = &trace;

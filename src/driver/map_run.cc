@@ -11,12 +11,18 @@
 
 namespace {
 
+std::string WithoutQuotes(std::string name) {
+  name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+  return name;
+}
+
 // The names in messages that stand for the output: its name as typed, or
 // any name of the same existing file. Each name is looked at once.
 class OutputNames {
  public:
   explicit OutputNames(Run& run)
       : typed_(PlainPath(run.inputs.OutputTypedName)),
+        asTyped_(WithoutQuotes(run.inputs.OutputTypedName)),
         exists_(IdentifyPath(ResolveOutputName(run.files.Listings, run.inputs.OutputName,
                                                run.inputs.OutputTypedName),
                              output_)) {}
@@ -25,13 +31,15 @@ class OutputNames {
     auto known = seen_.find(name);
     if (known != seen_.end()) return known->second;
     FileId id;
-    bool match = name == typed_ || (exists_ && IdentifyPath(name, id) && id == output_);
+    bool match = name == typed_ || name == asTyped_ ||
+                 (exists_ && IdentifyPath(name, id) && id == output_);
     seen_.emplace(name, match);
     return match;
   }
 
  private:
-  std::string typed_;
+  std::string typed_;    // "\" read as "/"
+  std::string asTyped_;  // "\" kept
   FileId output_;
   bool exists_;
   std::unordered_map<std::string, bool> seen_;

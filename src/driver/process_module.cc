@@ -112,6 +112,9 @@ bool ProcessModule(const std::string& moduleName, const OpenedFile& output,
       verdict = ExamineLine(line, directives);
     }
     if (verdict == LineVerdict::Stop) {
+      // A build leaves a stopped module as it stands; --check and --map
+      // promise to leave no file.
+      if (lines.leaveNoFile) CloseFile(files, module);
       message = directives.StopReason;
       return false;
     }

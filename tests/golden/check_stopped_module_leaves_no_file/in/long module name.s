@@ -1,0 +1,2 @@
+	nop
+;#ASSERT not for this build

@@ -1,5 +1,6 @@
 // The benchmark corpus: seeded 68000 assembly modules with conditional
 // directives, their list file, and the symbol arguments for Brindle and unifdef.
+// The line ends and names can take the shapes of sources kept on Linux.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,13 +17,22 @@ namespace {
 
 // Program-wide values, each set by one option.
 std::string CorpusDirectory;             // the one bare argument: where the files go
-std::uint64_t TotalSize = 256ull << 20;  // --size N[K|M|G]: bytes of all modules together
+std::uint64_t TotalSize = 256ull << 20;  // --size N[K|M|G]: all modules, counted with CR LF
 int ModuleCount = 200;                   // --modules N
 std::uint64_t Seed = 1;                  // --seed N: the same seed gives the same bytes
 int PoolSize = 50;                       // --symbols N: symbols tested by IFDEF and IFNDEF
 bool LowerCaseNames = false;             // --lower: m0001.s on disk instead of M0001.S
-bool LongNames = false;                  // --long: LONGMODULE0001.S, beyond 8.3
+bool LongNames = false;                  // --long: SOUND_PLAYER_INIT.S, beyond 8.3
 bool CppDirectives = false;              // --cpp: #ifdef and friends, for unifdef
+
+// How the modules end their lines; the list file takes LF unless every module
+// has CR LF.
+enum class LineEnds { CrLf, Lf, Mixed };
+LineEnds LineEndStyle = LineEnds::CrLf;  // --line-ends crlf|lf|mixed
+
+// In a mixed corpus, modules with CR LF per hundred; the rest have LF alone,
+// about the share of one public 68000 source tree kept on Linux.
+constexpr int CrLfPerHundred = 10;
 
 // Directive steps per thousand lines, outside any block and inside one: long
 // unconditional stretches and shorter conditional ones, about 3% in all.
@@ -31,7 +42,8 @@ constexpr std::size_t MaxDepth = 4;
 
 const char* const UsageText =
     "Usage: make_corpus [--size N[K|M|G]] [--modules N] [--seed N] [--symbols N]\n"
-    "                   [--lower] [--long] [--cpp] DIRECTORY\n";
+    "                   [--lower] [--long] [--cpp] [--line-ends crlf|lf|mixed]\n"
+    "                   DIRECTORY\n";
 
 // --- Random numbers: splitmix64, so that every machine makes the same corpus -------------
 
@@ -296,12 +308,51 @@ std::string Padded(int number, std::size_t width) {
 
 std::size_t ModuleDigits() { return std::max<std::size_t>(4, std::to_string(ModuleCount).size()); }
 
-std::string ModuleName(int index) {
-  std::string name = (LongNames ? "LONGMODULE" : "M") + Padded(index, ModuleDigits()) + ".S";
-  if (LowerCaseNames) {
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+// Two to four words joined by "_", as sound_player_init, no word twice in a
+// row, with words added until the name is new and has nine characters or
+// more (beyond 8.3).
+std::string LongName(Random& random, std::set<std::string>& taken) {
+  int words = 2 + Below(random, 3);
+  std::string name, last;
+  for (int added = 0; added < words || name.size() < 9 || taken.count(name) != 0;) {
+    std::string word = PickFrom(random, LabelWords);
+    if (word == last) continue;
+    name += (name.empty() ? "" : "_") + word;
+    last = word;
+    ++added;
   }
+  taken.insert(name);
   return name;
+}
+
+// The name of every module in list order, as on disk: M0001.S or
+// SOUND_PLAYER_INIT.S, or in lower case.
+std::vector<std::string> ModuleNames() {
+  Random random;
+  random.state = Seed ^ 0x4E414D45ull;
+  std::set<std::string> taken;
+  std::vector<std::string> names;
+  for (int index = 1; index <= ModuleCount; ++index) {
+    std::string name = LongNames ? LongName(random, taken) : "m" + Padded(index, ModuleDigits());
+    name += ".s";
+    if (!LowerCaseNames) {
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+// Whether each module ends its lines with CR LF (true) or LF alone.
+std::vector<bool> ModuleCrLf() {
+  Random random;
+  random.state = Seed ^ 0x43524C46ull;
+  std::vector<bool> crLf;
+  for (int k = 0; k < ModuleCount; ++k) {
+    crLf.push_back(LineEndStyle == LineEnds::CrLf ||
+                   (LineEndStyle == LineEnds::Mixed && Below(random, 100) < CrLfPerHundred));
+  }
+  return crLf;
 }
 
 // Pool symbols have one width, so none is part of another: Brindle's IsDefined
@@ -312,21 +363,23 @@ std::string PoolSymbol(int index) {
 
 // --- Modules -------------------------------------------------------------------------------
 
-// One module while it is made. Directive lines are counted in Brindle's
-// spelling whatever is written, so both variants end at the same line.
+// One module while it is made. Lines are counted with CR LF and directive
+// lines in Brindle's spelling whatever is written, so every variant of a
+// module holds the same lines.
 struct Module {
   int index = 0;
+  const char* lineEnd = "\r\n";  // or "\n"
   Random random;
   std::vector<bool> openBlocks;           // innermost last: true once its ELSE is written
   std::vector<std::string> localSymbols;  // DEFINEd here and not yet UNDEFed
   int localsMade = 0;
   std::string text;
-  std::uint64_t size = 0;  // bytes in Brindle's spelling
+  std::uint64_t size = 0;  // bytes in Brindle's spelling, with CR LF
 };
 
 void AddLine(Module& module, const std::string& line) {
   module.text += line;
-  module.text += "\r\n";
+  module.text += module.lineEnd;
   module.size += line.size() + 2;
 }
 
@@ -342,7 +395,7 @@ void AddDirective(Module& module, const std::string& word, const std::string& ar
   if (word == "DEFINE" || word == "UNDEF") return;
   std::string cppWord = word;
   for (char& c : cppWord) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  module.text += "#" + cppWord + (argument.empty() ? "" : " " + argument) + "\r\n";
+  module.text += "#" + cppWord + (argument.empty() ? "" : " " + argument) + module.lineEnd;
 }
 
 void OpenBlock(Module& module) {
@@ -387,9 +440,10 @@ void DirectiveStep(Module& module) {
   }
 }
 
-std::string MakeModule(int index, std::uint64_t targetSize) {
+std::string MakeModule(int index, std::uint64_t targetSize, bool crLf) {
   Module module;
   module.index = index;
+  module.lineEnd = crLf ? "\r\n" : "\n";
   module.random.state = Seed * 1000003u + static_cast<std::uint64_t>(index);
   AddLine(module, "; module " + Padded(index, ModuleDigits()) + " of the benchmark corpus");
   while (module.size < targetSize) {
@@ -466,13 +520,13 @@ bool WriteCorpus() {
     return false;
   }
   std::vector<std::uint64_t> sizes = ModuleSizes();
+  std::vector<std::string> names = ModuleNames();
+  std::vector<bool> crLf = ModuleCrLf();
+  const char* listLineEnd = LineEndStyle == LineEnds::CrLf ? "\r\n" : "\n";
   std::string list;
-  for (int index = 1; index <= ModuleCount; ++index) {
-    std::string name = ModuleName(index);
-    if (!WriteFile(name, MakeModule(index, sizes[static_cast<std::size_t>(index - 1)]))) {
-      return false;
-    }
-    list += name + "\r\n";
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (!WriteFile(names[k], MakeModule(static_cast<int>(k) + 1, sizes[k], crLf[k]))) return false;
+    list += names[k] + listLineEnd;
   }
   return WriteFile("ALL.LST", list) && WriteSymbolFiles();
 }
@@ -500,6 +554,19 @@ bool ParseCount(const char* text, int& value) {
   return true;
 }
 
+bool ParseLineEnds(const std::string& text, LineEnds& value) {
+  if (text == "crlf") {
+    value = LineEnds::CrLf;
+  } else if (text == "lf") {
+    value = LineEnds::Lf;
+  } else if (text == "mixed") {
+    value = LineEnds::Mixed;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 bool ParseArguments(int argc, char** argv) {
   for (int k = 1; k < argc; ++k) {
     std::string option = argv[k];
@@ -519,6 +586,8 @@ bool ParseArguments(int argc, char** argv) {
       LongNames = true;
     } else if (option == "--cpp") {
       CppDirectives = true;
+    } else if (option == "--line-ends" && hasValue) {
+      ok = ParseLineEnds(argv[++k], LineEndStyle);
     } else if (option[0] != '-' && CorpusDirectory.empty()) {
       CorpusDirectory = option;
     } else {

@@ -13,6 +13,10 @@
 
 constexpr std::size_t BufferSize = 256 * 1024;
 
+// Room after a buffer's BufferSize bytes: the copy that puts CR before lone
+// LFs reads whole blocks past the end of a run, and only judges its own bytes.
+constexpr std::size_t BufferSlack = 128;
+
 // FileSlot::ctrlZAt while no Ctrl-Z has been met.
 constexpr std::uint64_t NoCtrlZ = ~std::uint64_t{0};
 

@@ -16,7 +16,10 @@ FileSlot& Claim(FileTable& files, int number, int fd, const std::string& name, b
   while (files.Slots.size() < static_cast<std::size_t>(number))
     files.Slots.push_back(std::make_unique<FileSlot>());
   FileSlot& slot = SlotOf(files, number);
-  if (!slot.buffer) slot.buffer.reset(new char[BufferSize]);
+  if (!slot.buffer) {
+    slot.buffer.reset(new char[BufferSize + BufferSlack]);
+    std::memset(slot.buffer.get() + BufferSize, 0, BufferSlack);
+  }
   slot.fd = fd;
   slot.name = name;
   slot.writing = writing;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/line_scan.h"
 #include "platform/platform.h"
@@ -46,6 +47,10 @@ FileSlot& SlotOf(FileTable& files, int number);
 
 // Writes out what the slot's buffer holds.
 void Flush(FileSlot& slot);
+
+// Writes out what the slot's buffer holds and then bytes, in one call where
+// the system takes them whole.
+void FlushWith(FileSlot& slot, std::string_view bytes);
 
 // Writes every byte; false, with errno set, when the system refuses.
 bool WriteAll(int fd, const char* data, std::size_t size);

@@ -1,6 +1,6 @@
 // The line writer: lines gathered in a file number's buffer and written
-// out in large pieces; a piece larger than the buffer goes straight out. Runs
-// of plain lines get CR LF line ends on the way.
+// out in large pieces; a piece larger than the buffer, or a large run of
+// plain lines, goes straight out. Runs get CR LF line ends on the way.
 #include <algorithm>
 #include <cstring>
 
@@ -8,6 +8,11 @@
 #include "platform/platform.h"
 
 namespace {
+
+// A run at least this long that needs no CR goes out from where it was read,
+// together with what the buffer holds, instead of being copied in first.
+// Below about 100 KiB the write of its own costs more than the copy saves.
+constexpr std::size_t DirectRunSize = 128 * 1024;
 
 // Bytes added to what the buffer holds; more than it takes go straight out.
 void Gather(FileSlot& slot, std::string_view bytes) {
@@ -58,11 +63,17 @@ void WriteLines(FileTable& files, int number, std::string_view lines) {
 }
 
 void WritePlainLines(FileTable& files, int number, const PlainRun& run) {
-  if (run.Lines.empty()) return;
+  std::string_view lines = run.Lines;
+  if (lines.empty()) return;
   FileSlot& slot = SlotOf(files, number);
   if (run.LineFeedEnds) {
-    WriteWithCrLf(slot, run.Lines, files.WideScan);
+    WriteWithCrLf(slot, lines, files.WideScan);
+  } else if (lines.size() >= DirectRunSize) {
+    FlushWith(slot, lines);
   } else {
-    Gather(slot, run.Lines);
+    // Shorter than the buffer, so it fits once the buffer is written out.
+    if (slot.pos + lines.size() > BufferSize) Flush(slot);
+    std::memcpy(slot.buffer.get() + slot.pos, lines.data(), lines.size());
+    slot.pos += lines.size();
   }
 }

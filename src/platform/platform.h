@@ -175,7 +175,8 @@ void WriteLine(FileTable& files, int number, std::string_view text);
 void WriteLines(FileTable& files, int number, std::string_view lines);
 
 // Writes a run as ReadPlainLines hands it over (bytes after it are read past),
-// each line ending with CR LF: a lone LF gets its CR.
+// each line ending with CR LF: a lone LF gets its CR, and a large run that
+// needs none goes out from the read buffer, uncopied.
 void WritePlainLines(FileTable& files, int number, const PlainRun& run);
 
 // Writes out what is buffered and closes number.

@@ -4,8 +4,11 @@
 // the read buffer's boundary somewhere inside it. Each reading is made again
 // with runs of plain lines taken in between, as the main loop takes them:
 // together with the lines ReadLine gives and the empty lines a run passes
-// over, they must be the same lines, and a run holds only whole CR LF lines
-// without its mark.
+// over, they must be the same lines, and a run holds only whole lines ending
+// with CR LF or LF alone, without its mark, and says whether one ends with LF
+// alone. The copy that puts CR before lone LFs must give what the plain way
+// gives, for each run and for the input itself, and the lines written through
+// runs and lines must be the lines of the input, each with CR LF.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "platform/line_scan.h"
 #include "platform/platform.h"
 
 namespace {
@@ -35,6 +39,12 @@ const std::string& ScratchFile() {
     std::atexit(RemoveScratch);
     return Scratch + "/in.txt";
   }();
+  return path;
+}
+
+// Where the lines read are written back; made and deleted for each input.
+const std::string& OutputFile() {
+  static const std::string path = ScratchFile().substr(0, ScratchFile().rfind('/')) + "/out.txt";
   return path;
 }
 
@@ -106,13 +116,44 @@ bool HoldsMark(std::string_view line, LineMark mark) {
   return false;
 }
 
-// Reads again the file CheckLines wrote, runs taken in between.
-void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark) {
+// The plain way: a CR put in front of every LF that no CR stands before.
+std::string WithCrLf(std::string_view lines, bool crBefore) {
+  std::string result;
+  for (char c : lines) {
+    if (c == '\n' && !crBefore) result += '\r';
+    result += c;
+    crBefore = c == '\r';
+  }
+  return result;
+}
+
+// ExpandLineFeeds, 16 and (where the processor can) 32 bytes at a time,
+// against the plain way. The 128 bytes after lines must be readable.
+void CheckExpansion(std::string_view lines, bool crBefore) {
+  std::string expected = WithCrLf(lines, crBefore);
+  std::string copy(2 * lines.size() + 64, '\0');
+  for (bool wide : {false, ProcessorScansWide}) {
+    char* end = ExpandLineFeeds(lines.data(), lines.size(), crBefore, wide, copy.data());
+    Check(std::string_view(copy.data(), static_cast<std::size_t>(end - copy.data())) == expected,
+          "CR goes before each lone LF and nowhere else");
+  }
+}
+
+// Reads again the file CheckLines wrote, runs taken in between. With output,
+// the runs and lines are written there, as the main loop writes them (empty
+// lines too, here), and read back.
+void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark,
+               const std::string& output) {
   std::vector<std::string> expected = PlainLines(fillerSize == 0 ? bytes : "x" + bytes);
   FileTable& files = Files();
   DirectoryListings listings;
   int number = LowestFreeFileNumber(files);
   OpenForReading(files, listings, number, ScratchFile());
+  int out = 0;
+  if (!output.empty()) {
+    out = LowestFreeFileNumber(files);
+    Check(CreateForWriting(files, out, output) == Creation::Made, "the output can be made");
+  }
   std::size_t count = 0;
   auto take = [&](std::string_view line) {
     Check(count < expected.size(), "runs and lines give no more lines than the line rules");
@@ -121,26 +162,45 @@ void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark) 
     ++count;
   };
   for (;;) {
-    std::size_t emptyLines = 0;
-    std::string_view run = ReadPlainLines(files, number, mark, emptyLines);
-    for (; emptyLines > 0; --emptyLines) take("");
-    while (!run.empty()) {
-      std::size_t end = run.find("\r\n");
-      Check(end != std::string_view::npos, "a run holds whole CR LF lines");
-      std::string_view line = run.substr(0, end);
+    PlainRun run = ReadPlainLines(files, number, mark);
+    for (std::size_t k = 0; k < run.EmptyLines; ++k) {
+      take("");
+      if (out != 0) WriteLine(files, out, "");
+    }
+    bool lineFeedEnds = false;
+    for (std::string_view lines = run.Lines; !lines.empty();) {
+      std::size_t end = lines.find('\n');
+      Check(end != std::string_view::npos, "a run holds whole lines");
+      std::string_view line = lines.substr(0, end);
+      if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+      } else {
+        lineFeedEnds = true;
+      }
       Check(!line.empty(), "a run holds no empty line");
       Check(line.find_first_of(std::string_view("\r\n\0\x1a", 4)) == std::string_view::npos,
             "a line of a run holds no CR, LF, NUL or Ctrl-Z");
       Check(!HoldsMark(line, mark), "a line of a run holds no mark");
       take(line);
-      run.remove_prefix(end + 2);
+      lines.remove_prefix(end + 1);
     }
+    Check(run.LineFeedEnds == lineFeedEnds, "a run says whether a line ends with LF alone");
+    CheckExpansion(run.Lines, false);
+    if (out != 0) WritePlainLines(files, out, run);
     std::string_view line;
     if (!ReadLine(files, number, line)) break;
     take(line);
+    if (out != 0) WriteLine(files, out, line);
   }
   Check(count == expected.size(), "no line is lost between runs and lines");
   CloseFileNumber(files, number);
+  if (out == 0) return;
+  CloseFileNumber(files, out);
+  std::string written, lines;
+  Check(ReadWholeFile(output, written), "the output can be read");
+  DeleteFile(output);
+  for (const std::string& line : expected) lines += line + "\r\n";
+  Check(written == lines, "runs and lines are written as the lines, each with CR LF");
 }
 
 }  // namespace
@@ -151,9 +211,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // 16 or 32 bytes at a time; only 16 where the processor has no AVX2.
   Files().WideScan = ProcessorScansWide && (size == 0 || data[size - 1] % 2 == 0);
   CheckLines(0, bytes);
-  CheckRuns(0, bytes, mark);
+  CheckRuns(0, bytes, mark, OutputFile());
   std::size_t shift = size == 0 ? 0 : data[0] % (size < 200 ? size + 1 : 200);
   CheckLines(ReadBufferSize - shift, bytes);
-  CheckRuns(ReadBufferSize - shift, bytes, mark);
+  CheckRuns(ReadBufferSize - shift, bytes, mark, "");
+  // The input itself as lines to copy, with room to read after it.
+  std::string padded = bytes + std::string(128, '\n');
+  CheckExpansion(std::string_view(padded).substr(0, size), size != 0 && data[0] % 2 == 0);
   return 0;
 }

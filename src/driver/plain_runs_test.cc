@@ -72,23 +72,30 @@ std::string RandomModule(unsigned seed) {
   return module;
 }
 
-// The same text with every line end a lone LF, so that no line is left as
-// it stands and each one takes the slow road.
-std::string WithLineFeeds(const std::string& module) {
+// The same lines with other line ends: the k-th line end becomes ends[k %
+// ends.size()]. With "\r" alone every line takes the line-by-line road, since
+// a lone CR ends every run; with "\n" alone, or CR LF and LF in turn, the
+// lines go by in runs.
+std::string WithLineEnds(const std::string& module, const std::vector<std::string>& ends) {
   std::string result;
+  std::size_t count = 0;
   for (std::size_t k = 0; k < module.size(); ++k) {
     char c = module[k];
     if (c == '\r' || c == '\n') {
       std::size_t next = k + 1;
       while (c == '\r' && next < module.size() && module[next] == '\0') ++next;
       if (c == '\r' && next < module.size() && module[next] == '\n') k = next;
-      result += '\n';
+      result += ends[count++ % ends.size()];
     } else {
       result += c;
     }
   }
   return result;
 }
+
+const std::vector<std::string> kLineByLine = {"\r"};
+const std::vector<std::string> kLineFeeds = {"\n"};
+const std::vector<std::string> kMixedEnds = {"\r\n", "\n", "\n", "\r\n", "\r\n"};
 
 // Whole runs of plain lines are passed on in one piece; the output must be
 // byte for byte what the line-by-line road gives. Both ways of finding runs
@@ -158,25 +165,35 @@ INSTANTIATE_TEST_SUITE_P(Scans, PlainRunTest, testing::Values(false, true),
                            return scan.param ? "Wide" : "Narrow";
                          });
 
+// The same modules with CR LF line ends (and the odd other one), with LF
+// alone, and with both in turn, against the line-by-line road.
 TEST_P(PlainRunTest, PlainRunsGiveWhatLineByLineReadingGives) {
   for (unsigned seed = 1; seed <= 2; ++seed) {
-    WriteFile("a1.s", RandomModule(seed));
-    WriteFile("a2.s", RandomModule(seed + 10));
-    WriteFile("b1.s", WithLineFeeds(ReadFile("a1.s")));
-    WriteFile("b2.s", WithLineFeeds(ReadFile("a2.s")));
+    const std::string modules[] = {RandomModule(seed), RandomModule(seed + 10)};
+    for (int k = 0; k < 2; ++k) {
+      const std::string n = std::to_string(k + 1);
+      WriteFile("a" + n + ".s", modules[k]);
+      WriteFile("b" + n + ".s", WithLineEnds(modules[k], kLineFeeds));
+      WriteFile("c" + n + ".s", WithLineEnds(modules[k], kMixedEnds));
+      WriteFile("r" + n + ".s", WithLineEnds(modules[k], kLineByLine));
+    }
     const std::vector<std::vector<std::string>> kModes = {
         {"-n"},          {"-n", "-s"}, {}, {"-s"}, {"-c"}, {"-s", "-c"}, {"-dPAL", "-dSOUND"},
         {"-dNTSC", "-c"}};
     for (const auto& mode : kModes) {
       SCOPED_TRACE(testing::Message()
                    << "seed " << seed << " mode " << testing::PrintToString(mode));
-      Merged a = Merge({"a1.s", "a2.s"}, "a.out", mode, false);
-      Merged b = Merge({"b1.s", "b2.s"}, "b.out", mode, false);
-      EXPECT_TRUE(a.finished) << a.message;
-      EXPECT_EQ(b.finished, a.finished);
-      std::string expected = ReadFile("b.out");
+      Merged r = Merge({"r1.s", "r2.s"}, "r.out", mode, false);
+      EXPECT_TRUE(r.finished) << r.message;
+      std::string expected = ReadFile("r.out");
       ASSERT_GT(expected.size(), 100000u);
-      EXPECT_TRUE(expected == ReadFile("a.out")) << "outputs differ";
+      for (const char* variant : {"a", "b", "c"}) {
+        SCOPED_TRACE(variant);
+        Merged merged = Merge({std::string(variant) + "1.s", std::string(variant) + "2.s"}, "v.out",
+                              mode, false);
+        EXPECT_EQ(r.finished, merged.finished);
+        EXPECT_TRUE(expected == ReadFile("v.out")) << "outputs differ";
+      }
     }
   }
 }
@@ -197,7 +214,7 @@ std::vector<std::string> OutputLines(const std::string& output) {
 // counted too, so the modules are long and both ways of finding runs are
 // tried; what a run prints must match what the merge counted.
 TEST_P(PlainRunTest, CountsAndTracedLinesMatchTheOutput) {
-  const std::string modules[] = {RandomModule(3), RandomModule(4)};
+  const std::string modules[] = {RandomModule(3), WithLineEnds(RandomModule(4), kMixedEnds)};
   WriteFile("a1.s", modules[0]);
   WriteFile("a2.s", modules[1]);
   const std::vector<std::string> moduleLines[] = {PlainLines(modules[0]), PlainLines(modules[1])};
@@ -271,26 +288,32 @@ TEST_P(PlainRunTest, CountsAndTracedLinesMatchTheOutput) {
 }
 
 // Line ends, empty lines and directives placed just around the end of a read
-// (the reader takes 256 KiB at a time) and the 64-byte blocks it judges.
+// (the reader takes 256 KiB at a time) and the 64-byte blocks it judges, in
+// modules of CR LF lines and of LF lines, against the line-by-line road.
 TEST_P(PlainRunTest, PlainRunsAtTheEdgeOfARead) {
   const std::string kTails[] = {
       "\r\n\r\nB\r\n", "\r\n;#IFDEF X\r\nB\r\n;#ENDIF\r\n", "\r\r\nB\r\n",
-      "\n\r\nB\r\n",   std::string("\r\0\nB\r\n", 6),       ";#ELSE\r\nB\r\n"};
+      "\n\r\nB\r\n",   std::string("\r\0\nB\r\n", 6),       ";#ELSE\r\nB\r\n",
+      "\n\nB\n",       "\r\n\nB\n",                         "\n\rB\n",
+      "\rB\n"};
   const std::size_t kRead = 256 * 1024;
   for (const std::string& tail : kTails) {
     for (std::size_t shift = 0; shift < 6; ++shift) {
-      std::string module;
-      while (module.size() < kRead - 70) module += "\tnop\r\n";
-      module += std::string(kRead - 5 + shift - module.size(), 'x') + tail + "C\r\n";
-      WriteFile("a.s", module);
-      WriteFile("b.s", WithLineFeeds(module));
+      std::string start;
+      while (start.size() < kRead - 70) start += "\tnop\r\n";
+      start += std::string(kRead - 5 + shift - start.size(), 'x');
+      WriteFile("a.s", start + tail + "C\r\n");
+      WriteFile("b.s", WithLineEnds(start, kLineFeeds) + tail + "C\n");
+      WriteFile("r.s", WithLineEnds(start + tail + "C\r\n", kLineByLine));
       for (const char* mode : {"-n", "-c", "-s"}) {
         SCOPED_TRACE(testing::Message()
                      << testing::PrintToString(tail) << " shift " << shift << " " << mode);
-        Merged a = Merge({"a.s"}, "a.out", {mode}, false);
-        Merged b = Merge({"b.s"}, "b.out", {mode}, false);
-        EXPECT_EQ(b.finished, a.finished);
-        EXPECT_TRUE(ReadFile("b.out") == ReadFile("a.out")) << "outputs differ";
+        Merged r = Merge({"r.s"}, "r.out", {mode}, false);
+        for (const char* variant : {"a", "b"}) {
+          Merged merged = Merge({std::string(variant) + ".s"}, "v.out", {mode}, false);
+          EXPECT_EQ(r.finished, merged.finished) << variant;
+          EXPECT_TRUE(ReadFile("r.out") == ReadFile("v.out")) << variant << ": outputs differ";
+        }
       }
     }
   }

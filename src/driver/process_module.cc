@@ -17,10 +17,10 @@ void Trace(LineTrace& trace, std::size_t module, std::uint64_t first, std::uint6
 }
 
 // Counts a run of lines that was passed on (kept) or passed over, and traces
-// the lines in it: every line of a kept run is written as it stands.
-void CountRun(std::string_view run, std::size_t emptyLines, bool kept, ModuleLines& lines) {
-  lines.read += emptyLines;
-  std::uint64_t count = CountLineFeeds(run);
+// the lines in it: every line of a kept run is written, one for one.
+void CountRun(const PlainRun& run, bool kept, ModuleLines& lines) {
+  lines.read += run.EmptyLines;
+  std::uint64_t count = CountLineFeeds(run.Lines);
   if (kept) {
     if (lines.trace != nullptr)
       Trace(*lines.trace, lines.module, lines.outputBefore + lines.written, count, lines.read);
@@ -31,7 +31,8 @@ void CountRun(std::string_view run, std::size_t emptyLines, bool kept, ModuleLin
 
 // Every line that holds nothing the rules act on gets the verdict of an
 // ordinary line, so whole runs of such lines are passed on, or passed over,
-// at once. Empty lines write nothing here either.
+// at once; a run is written with CR LF line ends, as single lines are. Empty
+// lines write nothing here either.
 void PassPlainLines(FileTable& files, int module, int output, const LineModes& modes,
                     const ConditionStack& stack, ModuleLines& lines) {
   LineVerdict verdict = modes.NoDirectives ? LineVerdict::Kept : OrdinaryLineVerdict(stack);
@@ -40,11 +41,10 @@ void PassPlainLines(FileTable& files, int module, int output, const LineModes& m
   if (verdict == LineVerdict::Kept && modes.SmallMode) mark = LineMark::Semicolon;
   bool kept = verdict == LineVerdict::Kept;
   for (;;) {
-    std::size_t emptyLines = 0;
-    std::string_view run = ReadPlainLines(files, module, mark, emptyLines);
-    if (lines.countRuns) CountRun(run, emptyLines, kept, lines);
-    if (run.empty()) return;
-    if (kept && lines.write) WriteLines(files, output, run);
+    PlainRun run = ReadPlainLines(files, module, mark);
+    if (lines.countRuns) CountRun(run, kept, lines);
+    if (run.Lines.empty()) return;
+    if (kept && lines.write) WritePlainLines(files, output, run);
   }
 }
 

@@ -7,11 +7,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/line_scan.h"
 #include "platform/platform.h"
 
 constexpr std::size_t BufferSize = 256 * 1024;
+
+// Room after a buffer's BufferSize bytes: the copy that puts CR before lone
+// LFs reads whole blocks past the end of a run, and only judges its own bytes.
+constexpr std::size_t BufferSlack = 128;
 
 // FileSlot::ctrlZAt while no Ctrl-Z has been met.
 constexpr std::uint64_t NoCtrlZ = ~std::uint64_t{0};
@@ -42,6 +47,10 @@ FileSlot& SlotOf(FileTable& files, int number);
 
 // Writes out what the slot's buffer holds.
 void Flush(FileSlot& slot);
+
+// Writes out what the slot's buffer holds and then bytes, in one call where
+// the system takes them whole.
+void FlushWith(FileSlot& slot, std::string_view bytes);
 
 // Writes every byte; false, with errno set, when the system refuses.
 bool WriteAll(int fd, const char* data, std::size_t size);

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -16,7 +17,10 @@ FileSlot& Claim(FileTable& files, int number, int fd, const std::string& name, b
   while (files.Slots.size() < static_cast<std::size_t>(number))
     files.Slots.push_back(std::make_unique<FileSlot>());
   FileSlot& slot = SlotOf(files, number);
-  if (!slot.buffer) slot.buffer.reset(new char[BufferSize]);
+  if (!slot.buffer) {
+    slot.buffer.reset(new char[BufferSize + BufferSlack]);
+    std::memset(slot.buffer.get() + BufferSize, 0, BufferSlack);
+  }
   slot.fd = fd;
   slot.name = name;
   slot.writing = writing;
@@ -61,6 +65,30 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 
 void Flush(FileSlot& slot) {
   if (!WriteAll(slot.fd, slot.buffer.get(), slot.pos)) Refused("write", slot.name);
+  slot.pos = 0;
+}
+
+void FlushWith(FileSlot& slot, std::string_view bytes) {
+  iovec pieces[2] = {{slot.buffer.get(), slot.pos},
+                     {const_cast<char*>(bytes.data()), bytes.size()}};
+  iovec* next = pieces;
+  iovec* end = pieces + 2;
+  while (next != end) {
+    ssize_t done = writev(slot.fd, next, static_cast<int>(end - next));
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      Refused("write", slot.name);
+    }
+    // A short write leaves the rest of the pieces to the next call.
+    for (std::size_t left = static_cast<std::size_t>(done); next != end; ++next) {
+      if (left < next->iov_len) {
+        next->iov_base = static_cast<char*>(next->iov_base) + left;
+        next->iov_len -= left;
+        break;
+      }
+      left -= next->iov_len;
+    }
+  }
   slot.pos = 0;
 }
 

@@ -103,24 +103,33 @@ bool ReadLine(FileTable& files, int number, std::string_view& line) {
   return true;
 }
 
-std::string_view ReadPlainLines(FileTable& files, int number, LineMark mark,
-                                std::size_t& emptyLines) {
-  emptyLines = 0;
+PlainRun ReadPlainLines(FileTable& files, int number, LineMark mark) {
+  PlainRun run;
   FileSlot& slot = SlotOf(files, number);
-  if (slot.atEnd) return {};
+  if (slot.atEnd) return run;
   const char* data = slot.buffer.get();
   if (slot.skipLineFeed) {
     // The line feed of the CR that ended the last line; NULs in front of it
     // are ReadLine's business.
-    if (slot.pos == slot.end || data[slot.pos] == '\0') return {};
+    if (slot.pos == slot.end || data[slot.pos] == '\0') return run;
     if (data[slot.pos] == '\n') ++slot.pos;
     slot.skipLineFeed = false;
   }
   std::size_t start = slot.pos;
-  while (slot.end - start >= 2 && data[start] == '\r' && data[start + 1] == '\n') start += 2;
-  emptyLines = (start - slot.pos) / 2;
-  slot.pos = FindPlainRunEnd(data, start, slot.end, mark, files.WideScan, slot.lastBlock);
-  return {data + start, slot.pos - start};
+  for (;; ++run.EmptyLines) {
+    if (slot.end - start >= 2 && data[start] == '\r' && data[start + 1] == '\n') {
+      start += 2;
+    } else if (start < slot.end && data[start] == '\n') {
+      start += 1;
+    } else {
+      break;
+    }
+  }
+  RunEnd runEnd = FindPlainRunEnd(data, start, slot.end, mark, files.WideScan, slot.lastBlock);
+  slot.pos = runEnd.end;
+  run.Lines = {data + start, slot.pos - start};
+  run.LineFeedEnds = runEnd.lineFeedEnds;
+  return run;
 }
 
 std::uint64_t DroppedNulBytes(FileTable& files, int number) { return SlotOf(files, number).nulBytes; }

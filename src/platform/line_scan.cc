@@ -1,6 +1,9 @@
-// The byte scans of the line reader: the next byte that ends a line, and
-// the end of a run of plain lines judged 64 bytes at a time with bit masks.
+// The byte scans of the line reader and writer: the next byte that ends a
+// line, the end of a run of plain lines judged 64 bytes at a time with bit
+// masks, and CR put before the lone LFs of a run the same way.
 #include "platform/line_scan.h"
+
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -49,8 +52,10 @@ struct ByteMasks {
 };
 
 // Sixteen bytes at a time (SSE2, which every x86-64 has), else byte by byte.
+// Always inlined, so that they are worked out inside the loops that use them
+// (the wide ones are, since the loops that use them are flattened).
 template <LineMark Mark>
-ByteMasks NarrowMasks(const char* p) {
+__attribute__((always_inline)) inline ByteMasks NarrowMasks(const char* p) {
   ByteMasks m;
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
@@ -133,6 +138,12 @@ __attribute__((target("avx2"))) ByteMasks WideMasks(const char* p) {
 
 #endif
 
+// The LFs of a block that no CR stands before; crBefore is the byte before
+// bit 0.
+std::uint64_t LoneLineFeeds(const ByteMasks& m, std::uint64_t crBefore) {
+  return m.lf & ~((m.cr << 1) | crBefore);
+}
+
 // Records the faults of the block at data[block] from its masks. Before the
 // buffer's start what came before is unknown: a line end or an empty line
 // there is a fault.
@@ -144,11 +155,11 @@ void RecordFaults(const ByteMasks& m, const char* data, std::size_t block, LineM
   std::uint64_t lineStartBefore = block == 0 || p[-1] == '\n';
   std::uint64_t faults = m.rare;
   faults |= m.cr & ~((m.lf >> 1) | (lineFeedAfter << 63));    // a CR without its LF
-  faults |= m.lf & ~((m.cr << 1) | crBefore);                 // an LF without its CR
   faults |= ((m.lf << 1) | lineStartBefore) & (m.cr | m.lf);  // an empty line
   out.block = block;
   out.mark = mark;
   out.lineFeeds = m.lf;
+  out.loneLineFeeds = LoneLineFeeds(m, crBefore);
   out.faults = faults;
 }
 
@@ -159,9 +170,10 @@ void RecordFaults(const ByteMasks& m, const char* data, std::size_t block, LineM
 // run starts there too.
 // Always inlined, so that the wide masks are worked out inside the loop.
 template <LineMark Mark, ByteMasks (*Masks)(const char*)>
-__attribute__((always_inline)) inline std::size_t PlainRunEnd(const char* data, std::size_t pos,
-                                                              std::size_t end, BlockFaults& last) {
+__attribute__((always_inline)) inline RunEnd PlainRunEnd(const char* data, std::size_t pos,
+                                                         std::size_t end, BlockFaults& last) {
   std::size_t runEnd = pos;
+  std::uint64_t lone = 0;
   for (std::size_t block = pos & ~std::size_t{63}; end - block > 64; block += 64) {
     if (last.block != block || last.mark != Mark)
       RecordFaults(Masks(data + block), data, block, Mark, last);
@@ -171,23 +183,25 @@ __attribute__((always_inline)) inline std::size_t PlainRunEnd(const char* data, 
     std::uint64_t lineEnds = last.lineFeeds & ahead;
     // The line ends in front of the first fault close whole plain lines.
     if (faults) lineEnds &= (faults & (0 - faults)) - 1;
+    lone |= lineEnds & last.loneLineFeeds;
     if (lineEnds) runEnd = block + 64 - static_cast<std::size_t>(__builtin_clzll(lineEnds));
     if (faults) break;
   }
-  return runEnd;
+  return {runEnd, lone != 0};
 }
 
 #if defined(BRINDLE_WIDE_SCAN)
 template <LineMark Mark>
-__attribute__((target("avx2"))) std::size_t WidePlainRunEnd(const char* data, std::size_t pos,
-                                                            std::size_t end, BlockFaults& last) {
+__attribute__((target("avx2"), flatten)) RunEnd WidePlainRunEnd(const char* data, std::size_t pos,
+                                                                std::size_t end,
+                                                                BlockFaults& last) {
   return PlainRunEnd<Mark, WideMasks<Mark>>(data, pos, end, last);
 }
 #endif
 
 template <LineMark Mark>
-std::size_t PlainRunEndOf(const char* data, std::size_t pos, std::size_t end, bool wide,
-                          BlockFaults& last) {
+RunEnd PlainRunEndOf(const char* data, std::size_t pos, std::size_t end, bool wide,
+                     BlockFaults& last) {
 #if defined(BRINDLE_WIDE_SCAN)
   if (wide) return WidePlainRunEnd<Mark>(data, pos, end, last);
 #else
@@ -195,6 +209,62 @@ std::size_t PlainRunEndOf(const char* data, std::size_t pos, std::size_t end, bo
 #endif
   return PlainRunEnd<Mark, NarrowMasks<Mark>>(data, pos, end, last);
 }
+
+// 64 bytes copied in a few wide moves; where fewer of them count, the rest
+// is written over by what comes next.
+__attribute__((always_inline)) inline void NarrowCopy(char* to, const char* from) {
+  std::memcpy(to, from, 64);
+}
+
+#if defined(BRINDLE_WIDE_SCAN)
+// The same, 32 bytes a move.
+__attribute__((target("avx2"))) void WideCopy(char* to, const char* from) {
+  for (int part = 0; part < 2; ++part) {
+    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * part));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32 * part), bytes);
+  }
+}
+#endif
+
+// The lines at from[0, size) copied to to with a CR put in front of each lone
+// LF: a block without one is copied whole, the others piece by piece, each
+// piece with one move of 64 bytes. The last block is read whole and its
+// pieces too, so 128 bytes after the lines must be readable.
+// Always inlined, so that the wide masks are worked out inside the loop.
+template <ByteMasks (*Masks)(const char*), void (*Copy)(char*, const char*)>
+__attribute__((always_inline)) inline char* ExpandLines(const char* from, std::size_t size,
+                                                        bool crBefore, char* to) {
+  std::uint64_t before = crBefore;
+  for (std::size_t block = 0; block < size; block += 64) {
+    const char* p = from + block;
+    ByteMasks m = Masks(p);
+    std::uint64_t lone = LoneLineFeeds(m, before);
+    before = m.cr >> 63;
+    std::size_t blockSize = 64;
+    if (size - block < 64) {
+      blockSize = size - block;
+      lone &= (std::uint64_t{1} << blockSize) - 1;
+    }
+    std::size_t done = 0;
+    for (; lone; lone &= lone - 1) {
+      std::size_t at = static_cast<std::size_t>(__builtin_ctzll(lone));
+      Copy(to, p + done);
+      to += at - done;
+      *to++ = '\r';
+      done = at;
+    }
+    Copy(to, p + done);
+    to += blockSize - done;
+  }
+  return to;
+}
+
+#if defined(BRINDLE_WIDE_SCAN)
+__attribute__((target("avx2"), flatten)) char* WideExpandLines(const char* from, std::size_t size,
+                                                               bool crBefore, char* to) {
+  return ExpandLines<WideMasks<LineMark::None>, WideCopy>(from, size, crBefore, to);
+}
+#endif
 
 }  // namespace
 
@@ -207,8 +277,8 @@ bool WideScanAvailable() {
 #endif
 }
 
-std::size_t FindPlainRunEnd(const char* data, std::size_t pos, std::size_t end, LineMark mark,
-                            bool wide, BlockFaults& last) {
+RunEnd FindPlainRunEnd(const char* data, std::size_t pos, std::size_t end, LineMark mark, bool wide,
+                       BlockFaults& last) {
   switch (mark) {
     case LineMark::None:
       return PlainRunEndOf<LineMark::None>(data, pos, end, wide, last);
@@ -218,6 +288,15 @@ std::size_t FindPlainRunEnd(const char* data, std::size_t pos, std::size_t end, 
       break;
   }
   return PlainRunEndOf<LineMark::Directive>(data, pos, end, wide, last);
+}
+
+char* ExpandLineFeeds(const char* from, std::size_t size, bool crBefore, bool wide, char* to) {
+#if defined(BRINDLE_WIDE_SCAN)
+  if (wide) return WideExpandLines(from, size, crBefore, to);
+#else
+  (void)wide;
+#endif
+  return ExpandLines<NarrowMasks<LineMark::None>, NarrowCopy>(from, size, crBefore, to);
 }
 
 // Sixteen bytes a step: each step's matches are counted in sixteen byte-wide

@@ -1,9 +1,47 @@
 // The line writer: lines gathered in a file number's buffer and written
-// out in large pieces; a piece larger than the buffer goes straight out.
+// out in large pieces; a piece larger than the buffer, or a large run of
+// plain lines, goes straight out. Runs get CR LF line ends on the way.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/file_slot.h"
 #include "platform/platform.h"
+
+namespace {
+
+// A run at least this long that needs no CR goes out from where it was read,
+// together with what the buffer holds, instead of being copied in first.
+// Below about 100 KiB the write of its own costs more than the copy saves.
+constexpr std::size_t DirectRunSize = 128 * 1024;
+
+// Bytes added to what the buffer holds; more than it takes go straight out.
+void Gather(FileSlot& slot, std::string_view bytes) {
+  if (slot.pos + bytes.size() > BufferSize) {
+    Flush(slot);
+    if (bytes.size() > BufferSize) {
+      if (!WriteAll(slot.fd, bytes.data(), bytes.size())) Refused("write", slot.name);
+      return;
+    }
+  }
+  std::memcpy(slot.buffer.get() + slot.pos, bytes.data(), bytes.size());
+  slot.pos += bytes.size();
+}
+
+// Lines that end with CR LF or LF alone, copied with a CR put before each lone
+// LF. Each piece is taken small enough for its copy to fit whatever its lines.
+void WriteWithCrLf(FileSlot& slot, std::string_view lines, bool wide) {
+  bool crBefore = false;
+  while (!lines.empty()) {
+    if (BufferSize - slot.pos < 256) Flush(slot);
+    std::size_t size = std::min(lines.size(), (BufferSize - slot.pos - 64) / 2);
+    char* to = slot.buffer.get() + slot.pos;
+    slot.pos += ExpandLineFeeds(lines.data(), size, crBefore, wide, to) - to;
+    crBefore = lines[size - 1] == '\r';
+    lines.remove_prefix(size);
+  }
+}
+
+}  // namespace
 
 void WriteLine(FileTable& files, int number, std::string_view text) {
   FileSlot& slot = SlotOf(files, number);
@@ -21,15 +59,21 @@ void WriteLine(FileTable& files, int number, std::string_view text) {
 }
 
 void WriteLines(FileTable& files, int number, std::string_view lines) {
+  if (!lines.empty()) Gather(SlotOf(files, number), lines);
+}
+
+void WritePlainLines(FileTable& files, int number, const PlainRun& run) {
+  std::string_view lines = run.Lines;
   if (lines.empty()) return;
   FileSlot& slot = SlotOf(files, number);
-  if (slot.pos + lines.size() > BufferSize) {
-    Flush(slot);
-    if (lines.size() > BufferSize) {
-      if (!WriteAll(slot.fd, lines.data(), lines.size())) Refused("write", slot.name);
-      return;
-    }
+  if (run.LineFeedEnds) {
+    WriteWithCrLf(slot, lines, files.WideScan);
+  } else if (lines.size() >= DirectRunSize) {
+    FlushWith(slot, lines);
+  } else {
+    // Shorter than the buffer, so it fits once the buffer is written out.
+    if (slot.pos + lines.size() > BufferSize) Flush(slot);
+    std::memcpy(slot.buffer.get() + slot.pos, lines.data(), lines.size());
+    slot.pos += lines.size();
   }
-  std::memcpy(slot.buffer.get() + slot.pos, lines.data(), lines.size());
-  slot.pos += lines.size();
 }

@@ -1,9 +1,13 @@
-// Tests of the line writer: CR LF after each line, long lines written whole.
+// Tests of the line writer: CR LF after each line, long lines written whole,
+// and runs of plain lines written with CR LF line ends.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/line_scan.h"
 #include "platform/platform.h"
 #include "platform/platform_test_support.h"
 #include "support.h"
@@ -28,6 +32,88 @@ TEST_F(LineWriterTest, WriteLineAddsCrLfAndWritesLongLinesWhole) {
   for (const std::string& line : lines) WriteLine(files_, number, line);
   CloseFileNumber(files_, number);
   EXPECT_TRUE(ReadFile("out.txt") == CrLf(lines)) << "the written bytes differ";
+}
+
+// The plain way: a CR put in front of every LF that no CR stands before.
+std::string WithCrLf(std::string_view lines, bool crBefore) {
+  std::string result;
+  for (char c : lines) {
+    if (c == '\n' && !crBefore) result += '\r';
+    result += c;
+    crBefore = c == '\r';
+  }
+  return result;
+}
+
+// Every piece of a text of CR, LF and other bytes, 16 and 32 bytes at a
+// time: pieces of any length from any offset (so CR and LF fall on every
+// place in a block and on both sides of its edges), and bytes after the piece
+// that must not be judged.
+TEST(ExpandLineFeeds, PutsCrBeforeEachLoneLineFeed) {
+  std::mt19937 random(5);
+  std::string text;
+  for (int k = 0; k < 700; ++k) text += "ab\r\n\n"[random() % 5];
+  const std::string trap(128, '\n');  // read past the end, never copied
+  std::vector<bool> ways = {false};
+  if (FileTable().WideScan) ways.push_back(true);
+  for (bool wide : ways) {
+    for (std::size_t start : {0, 1, 63, 64, 65, 200}) {
+      for (std::size_t size = 0; start + size <= 500; size += size < 140 ? 1 : 37) {
+        std::string piece = text.substr(start, size) + trap;
+        bool crBefore = start > 0 && text[start - 1] == '\r';
+        std::string copy(2 * size + 64, '?');
+        char* end = ExpandLineFeeds(piece.data(), size, crBefore, wide, copy.data());
+        copy.resize(static_cast<std::size_t>(end - copy.data()));
+        std::string expected = WithCrLf(std::string_view(piece).substr(0, size), crBefore);
+        ASSERT_EQ(expected, copy) << "wide " << wide << " start " << start << " size " << size;
+      }
+    }
+  }
+}
+
+// Runs as they come from the reader (with readable bytes after them) written
+// after some bytes already held, so that the pieces the copy is made in end
+// on every side of a CR LF; large runs, once copied and once written from
+// where they lie, both ways.
+TEST_F(LineWriterTest, WritePlainLinesWritesEveryLineEndAsCrLf) {
+  // As long as a run can be: the read buffer less its last block.
+  std::string lines, crLfLines;
+  for (std::size_t k = 0; crLfLines.size() < ReadBufferSize - 100; ++k) {
+    std::string text(k % 7 + 1, static_cast<char>('a' + k % 26));
+    lines += text + (k % 3 == 0 ? "\n" : "\r\n");
+    crLfLines += text + "\r\n";
+  }
+  struct Case {
+    const char* what;
+    std::string run;
+    bool lineFeedEnds;
+  };
+  const Case kCases[] = {
+      {"mixed", lines, true},
+      {"CR LF", crLfLines, false},
+      {"small mixed", lines.substr(0, 1000), true},
+      {"small CR LF", crLfLines.substr(0, 1000), false},
+  };
+  for (const Case& c : kCases) {
+    for (std::size_t held = 0; held < 12; ++held) {
+      SCOPED_TRACE(testing::Message() << c.what << ", " << held << " bytes held");
+      int number = LowestFreeFileNumber(files_);
+      ASSERT_EQ(Creation::Made, CreateForWriting(files_, number, "out.txt"));
+      const std::string before(ReadBufferSize - 5000 + held, 'h');
+      WriteLines(files_, number, before);
+      std::string buffer = c.run + std::string(128, '\n');
+      PlainRun run;
+      run.Lines = std::string_view(buffer).substr(0, c.run.size());
+      run.LineFeedEnds = c.lineFeedEnds;
+      WritePlainLines(files_, number, run);
+      WritePlainLines(files_, number, run);
+      CloseFileNumber(files_, number);
+      std::string expected = WithCrLf(c.run, false);
+      EXPECT_TRUE(ReadFile("out.txt") == before + expected + expected)
+          << "the written bytes differ";
+      DeleteFile("out.txt");
+    }
+  }
 }
 
 }  // namespace

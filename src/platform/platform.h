@@ -137,15 +137,22 @@ bool ReadLine(FileTable& files, int number, std::string_view& line);
 // What else ends a run of plain lines: nothing, any ";", or a ";#".
 enum class LineMark { None, Semicolon, Directive };
 
+// A run of plain lines, as ReadPlainLines hands it over.
+struct PlainRun {
+  std::string_view Lines;      // whole lines with their own line ends, in the read buffer
+  std::size_t EmptyLines = 0;  // empty lines passed over in front of them
+  bool LineFeedEnds = false;   // some line ends with LF alone; else each with CR LF
+};
+
 // The longest run of whole lines from the reading position of number on that
-// the line rules leave as they stand: each ends with CR LF, none is empty or
-// holds NUL, Ctrl-Z or mark. Empty lines (CR LF alone) in front of the run are
-// passed over and counted into emptyLines, so only a caller to whom an empty
-// line means nothing but a line number may ask. The run keeps its line ends
-// and is valid until the next read from number; it is empty when the next
-// line is not plain or the buffer holds no whole one, and then ReadLine takes over.
-std::string_view ReadPlainLines(FileTable& files, int number, LineMark mark,
-                                std::size_t& emptyLines);
+// the line rules leave as they stand: each ends with CR LF or LF alone, none
+// is empty or holds NUL, Ctrl-Z, a lone CR or mark. Empty lines (CR LF or LF
+// alone) in front of the run are passed over and counted, so only a caller to
+// whom an empty line means nothing but a line number may ask. The run keeps
+// its line ends and is valid until the next read from number; it is empty when
+// the next line is not plain or the buffer holds no whole one, and then
+// ReadLine takes over.
+PlainRun ReadPlainLines(FileTable& files, int number, LineMark mark);
 
 // The NUL bytes the line rules have dropped so far while reading number.
 std::uint64_t DroppedNulBytes(FileTable& files, int number);
@@ -157,14 +164,20 @@ std::uint64_t BytesAfterCtrlZ(FileTable& files, int number);
 // True when the Ctrl-Z that ended the file stood at the start of a line.
 bool CtrlZStartsLine(FileTable& files, int number);
 
-// The number of line feeds in text, so of lines in a run of plain lines.
+// The number of line feeds in text, so of lines in a run of plain lines
+// whichever way they end.
 std::size_t CountLineFeeds(std::string_view text);
 
 // Writes text followed by CR LF.
 void WriteLine(FileTable& files, int number, std::string_view text);
 
-// Writes lines that carry their own CR LF line ends.
+// Writes lines that carry their own line ends, as they stand.
 void WriteLines(FileTable& files, int number, std::string_view lines);
+
+// Writes a run as ReadPlainLines hands it over (bytes after it are read past),
+// each line ending with CR LF: a lone LF gets its CR, and a large run that
+// needs none goes out from the read buffer, uncopied.
+void WritePlainLines(FileTable& files, int number, const PlainRun& run);
 
 // Writes out what is buffered and closes number.
 void CloseFileNumber(FileTable& files, int number);

@@ -109,9 +109,10 @@ Creation CreateForWriting(FileTable& files, int number, const std::string& name)
 
 void OpenOutputForWriting(FileTable& files, DirectoryListings& listings, int number,
                           const std::string& requestedName, const std::string& typedName) {
-  int fd = OpenWithoutBlocking(ResolveOutputName(listings, requestedName, typedName),
-                               O_WRONLY | O_CREAT | O_TRUNC);
+  std::string path = ResolveOutputName(listings, requestedName, typedName);
+  int fd = OpenWithoutBlocking(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) Refused("create", typedName);
+  NoteFileMade(listings, path);
   Claim(files, number, fd, typedName, true);
 }
 

@@ -65,11 +65,12 @@ Creation ShellCopyIfExists(DirectoryListings& listings, const std::string& sourc
   Creation result;
   int out = CreateFresh(target, result);
   if (out < 0) return result;
+  NoteFileMade(listings, target);
   int in = OpenName(listings, source, O_RDONLY);
   if (!FinishCopy(in >= 0 && CopyBytes(in, out), in, out)) {
     // A half-made copy is of no use to anybody; the temporary is ours to remove.
     int saved = errno;
-    unlink(target.c_str());
+    if (unlink(target.c_str()) == 0) NoteFileRemoved(listings, target);
     errno = saved;
     CopyRefused(source, target);
   }
@@ -80,13 +81,14 @@ void ShellCopy(DirectoryListings& listings, const std::string& source,
                const std::string& requestedTarget, const std::string& typedTarget) {
   int in = OpenName(listings, source, O_RDONLY);
   if (in < 0) CopyRefused(source, typedTarget);
-  int out = OpenWithoutBlocking(ResolveOutputName(listings, requestedTarget, typedTarget),
-                                O_WRONLY | O_CREAT | O_TRUNC);
+  std::string target = ResolveOutputName(listings, requestedTarget, typedTarget);
+  int out = OpenWithoutBlocking(target, O_WRONLY | O_CREAT | O_TRUNC);
   if (out < 0) {
     int saved = errno;
     close(in);
     errno = saved;
     CopyRefused(source, typedTarget);
   }
+  NoteFileMade(listings, target);
   if (!FinishCopy(CopyBytes(in, out), in, out)) CopyRefused(source, typedTarget);
 }

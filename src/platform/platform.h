@@ -25,10 +25,54 @@ struct Refusal {
 // first case-insensitive match in byte order). Components that match nothing
 // keep their spelling, so the result can name a file still to be created.
 
-// Each directory looked into, listed at most once per run: lower-cased entry
-// name -> the first entry name of that spelling in byte order.
+// The identity of an existing file, however named: letter case, "./", links.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileId& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
+
+// What a directory's listing says an entry is.
+enum class EntryKind : unsigned char {
+  RegularFile,  // a regular file itself, not a link
+  Other,        // a directory, device, FIFO or socket
+  Unsure,       // a link, or an entry whose kind the file system does not give
+};
+
+// What a listing knows of one entry besides its name, and what stat (links
+// followed) found of it: asked once, except for an Unsure entry, since a link
+// answers for its target.
+struct DirectoryEntry {
+  EntryKind Kind = EntryKind::Unsure;
+  bool Stated = false;      // Regular holds the answer
+  bool Regular = false;     // a regular file, links followed
+  bool Identified = false;  // Id holds the answer
+  FileId Id;
+};
+
+// Hashes and compares entry names with the letter case of ASCII letters ignored.
+struct CaseBlindHash {
+  std::size_t operator()(const std::string& name) const;
+};
+struct CaseBlindEqual {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+
+// A directory looked into: listed once, then kept true for the files the run
+// makes and removes.
+struct DirectoryListing {
+  bool Listed = false;      // false when it cannot be read: names are then tried one by one
+  bool Identified = false;  // Id holds the directory's own identity
+  FileId Id;
+  std::unordered_multimap<std::string, DirectoryEntry, CaseBlindHash, CaseBlindEqual> Entries;
+};
+
+// Each directory looked into during a run, by its path as resolved ("" for
+// the current directory, otherwise ending in "/").
 struct DirectoryListings {
-  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> ByDirectory;
+  std::unordered_map<std::string, DirectoryListing> ByDirectory;
 };
 
 // The name found case-insensitively, as described above.
@@ -42,12 +86,12 @@ std::string PlainPath(const std::string& name);
 // disk, and relative to the current directory when the file is under it.
 std::string DiskPath(DirectoryListings& listings, const std::string& name);
 
-// True when name resolves to an existing regular file (links followed).
+// True when name resolves to an existing regular file (links followed). A
+// name the listings do not hold is not asked of the file system again.
 bool IsRegularFile(DirectoryListings& listings, const std::string& name);
 
-// Some entry of the current directory equals name, letter case ignored. The
-// spelling given and its lower-case twin are looked up afresh each time,
-// other spellings in the directory's listing.
+// Some entry of the current directory equals name, letter case ignored: as
+// its listing shows it, with the files the run has made and removed since.
 bool CurrentDirectoryHas(DirectoryListings& listings, const std::string& name);
 
 // Where the output goes: the typed spelling when that file exists, else the
@@ -56,21 +100,17 @@ bool CurrentDirectoryHas(DirectoryListings& listings, const std::string& name);
 std::string ResolveOutputName(DirectoryListings& listings, const std::string& requestedName,
                               const std::string& typedName);
 
-// The identity of an existing file, however named: letter case, "./", links.
-struct FileId {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const FileId& other) const {
-    return device == other.device && inode == other.inode;
-  }
-};
-
 // Fills id for the file a resolved path names; false when there is none.
 bool IdentifyPath(const std::string& path, FileId& id);
 
 // The same for the file a DOS-style name stands for, found as ResolveName
 // finds it.
 bool IdentifyName(DirectoryListings& listings, const std::string& name, FileId& id);
+
+// Keeps the listings true after the run made a file at a resolved path (or
+// opened one to write, which may have made it), or removed one.
+void NoteFileMade(DirectoryListings& listings, const std::string& path);
+void NoteFileRemoved(DirectoryListings& listings, const std::string& path);
 
 // Forgets the listings made so far (the directory has changed since).
 void ForgetDirectories(DirectoryListings& listings);
@@ -121,7 +161,8 @@ int LowestFreeFileNumber(const FileTable& files);
 void OpenForReading(FileTable& files, DirectoryListings& listings, int number,
                     const std::string& name);
 
-// Creates a fresh temporary in the current directory for writing as number.
+// Creates a fresh temporary in the current directory for writing as number;
+// the caller notes it in its listings (NoteFileMade).
 Creation CreateForWriting(FileTable& files, int number, const std::string& name);
 
 // Opens the output (found as ResolveOutputName finds it) for writing as
@@ -173,7 +214,7 @@ void CloseFileNumber(FileTable& files, int number);
 // not reported then.
 void CloseAllFiles(FileTable& files);
 
-// Deletes a file this run created.
+// Deletes a file this run created; the caller notes it (NoteFileRemoved).
 void DeleteFile(const std::string& name);
 
 // --- Command line, clock, console --------------------------------------------

@@ -58,7 +58,7 @@ std::string MakeTempName(FileAccess& files, const std::string& sourceName, int s
     std::string name = TempNameFor(files.TempCounter);
     if (CurrentDirectoryHas(files.Listings, name)) continue;
     if (sourceName.empty()) return name;
-    Creation made = ShellCopyIfExists(files.Listings, sourceName, name);
+    Creation made = ShellCopyIfExists(files.Files, files.Listings, sourceName, name);
     if (made == Creation::Made) return name;
     if (made == Creation::DirectoryRefuses) return "";
     ForgetDirectories(files.Listings);

@@ -116,6 +116,8 @@ void NoteFileRemoved(DirectoryListings& listings, const std::string& path);
 void ForgetDirectories(DirectoryListings& listings);
 
 // --- Command interpreter: its three command forms, carried out in-process ----
+struct FileTable;  // the open file numbers of a run (below)
+
 // How an attempt to make a fresh temporary in the current directory ended.
 enum class Creation {
   Made,               // the file was created (or, for a copy, there was nothing to copy)
@@ -128,8 +130,9 @@ enum class Creation {
 bool ShellIfExists(DirectoryListings& listings, const std::string& name);
 
 // "if exist S copy S T >nul": when S exists, T, a fresh temporary, becomes a
-// copy of it; otherwise nothing is created.
-Creation ShellCopyIfExists(DirectoryListings& listings, const std::string& source,
+// copy of it, filled in the kernel where the file system lets it and kept
+// open for the OpenForReading of T that follows; otherwise nothing is created.
+Creation ShellCopyIfExists(FileTable& files, DirectoryListings& listings, const std::string& source,
                            const std::string& target);
 
 // "copy T R >nul": the output R (found as ResolveOutputName finds it) becomes
@@ -140,6 +143,14 @@ void ShellCopy(DirectoryListings& listings, const std::string& source,
 // --- DOS file numbers --------------------------------------------------------
 struct FileSlot;  // one number's descriptor and buffer (file_slot.h)
 
+// A temporary that "copy" has just filled, kept open for reading it, which
+// saves opening and measuring it again.
+struct KeptCopy {
+  int Fd = -1;
+  std::string Name;
+  std::uint64_t Size = 0;
+};
+
 // The open file numbers of a run; slot k stands for number k + 1. Slots live
 // apart, so a line handed out stays valid while other numbers are opened.
 // Files still open when the table goes are closed as they stand.
@@ -149,6 +160,7 @@ struct FileTable {
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
   std::vector<std::unique_ptr<FileSlot>> Slots;
+  KeptCopy Copy;  // the last temporary ShellCopyIfExists filled, until it is opened
   bool WideScan;  // runs of plain lines found 32 bytes at a time (AVX2) rather than 16;
                   // true in a fresh table only where the processor has AVX2, so a
                   // test may turn it off, and on only as a fresh table has it
@@ -157,7 +169,8 @@ struct FileTable {
 // The lowest file number not in use (numbers start at 1).
 int LowestFreeFileNumber(const FileTable& files);
 
-// Opens a name (found as ResolveName finds it) for reading lines as number.
+// Opens a name (found as ResolveName finds it) for reading lines as number;
+// the temporary kept open by ShellCopyIfExists is taken as it is.
 void OpenForReading(FileTable& files, DirectoryListings& listings, int number,
                     const std::string& name);
 

@@ -76,6 +76,7 @@ bool EntryExists(const std::string& path) {
 struct Resolution {
   std::string path;        // as found, the rest as spelt from the first that is not
   bool found = false;      // every component matched an entry
+  bool direct = false;     // ... of a listing, none "." or ".." or a link, and path is relative
   Entry* entry = nullptr;  // the last component's, when its directory was listed
 };
 
@@ -97,6 +98,7 @@ Resolution Resolve(DirectoryListings& listings, const std::string& path) {
   Resolution resolved;
   resolved.path = !path.empty() && path[0] == '/' ? "/" : "";
   resolved.found = !path.empty();
+  resolved.direct = resolved.found && resolved.path.empty();
   std::string component;
   std::size_t start = 0;
   while (start <= path.size()) {
@@ -109,6 +111,8 @@ Resolution Resolve(DirectoryListings& listings, const std::string& path) {
     if (resolved.found) {
       resolved.found = FindComponent(listings, resolved.path, component, resolved.entry);
     }
+    resolved.direct = resolved.direct && resolved.found && resolved.entry != nullptr &&
+                      resolved.entry->second.Kind != EntryKind::Unsure;
     resolved.path += component;
   }
   return resolved;
@@ -233,8 +237,12 @@ std::string ResolveName(DirectoryListings& listings, const std::string& name) {
   return Resolve(listings, PlainPath(name)).path;
 }
 
+// A path found through listings alone, with no link or "." or ".." on the
+// way, is the path realpath would give.
 std::string DiskPath(DirectoryListings& listings, const std::string& name) {
-  std::string path = ResolveName(listings, name);
+  Resolution resolved = Resolve(listings, PlainPath(name));
+  if (resolved.direct) return resolved.path;
+  std::string path = resolved.path;
   char* real = realpath(path.c_str(), nullptr);
   if (real == nullptr) return path;
   path = real;

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
-#include <vector>
 
 #include "platform/file_slot.h"
 #include "platform/platform.h"
@@ -67,6 +67,12 @@ Entry* MatchIn(DirectoryListing& listing, const std::string& component) {
   return match;
 }
 
+// "." or "..", given a component that is not empty.
+bool IsDotOrDotDot(const std::string& component) {
+  return component[0] == '.' &&
+         (component.size() == 1 || (component.size() == 2 && component[1] == '.'));
+}
+
 bool EntryExists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
@@ -85,7 +91,7 @@ struct Resolution {
 bool FindComponent(DirectoryListings& listings, const std::string& directory,
                    std::string& component, Entry*& entry) {
   entry = nullptr;
-  if (component == "." || component == "..") return true;
+  if (IsDotOrDotDot(component)) return true;
   DirectoryListing& listing = ListingOf(listings, directory);
   if (!listing.Listed) return EntryExists(directory + component);
   entry = MatchIn(listing, component);
@@ -176,7 +182,7 @@ void NoteChange(DirectoryListings& listings, const std::string& path, bool made)
   std::size_t slash = path.find_last_of('/');
   std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string name = path.substr(directory.size());
-  if (name.empty() || name == "." || name == ".." || listings.ByDirectory.empty()) return;
+  if (name.empty() || IsDotOrDotDot(name) || listings.ByDirectory.empty()) return;
   FileId id;
   bool identified = false;
   auto own = listings.ByDirectory.find(directory);
@@ -185,45 +191,51 @@ void NoteChange(DirectoryListings& listings, const std::string& path, bool made)
   } else {
     identified = IdentifyPath(directory.empty() ? "." : directory, id);
   }
-  std::vector<DirectoryListing*> holders;
+  bool followed = true;
   for (auto& [key, listing] : listings.ByDirectory) {
     FileId other;
     if (!listing.Listed) continue;
     if (key == directory || (identified && DirectoryId(key, listing, other) && other == id)) {
-      holders.push_back(&listing);
+      followed = ChangeEntry(listing, name, made);
+      if (!followed) break;
     }
   }
-  for (DirectoryListing* listing : holders) {
-    if (!ChangeEntry(*listing, name, made)) {
-      ForgetDirectories(listings);
-      return;
-    }
-  }
+  if (!followed) ForgetDirectories(listings);
 }
 
 }  // namespace
 
-// FNV-1a over the letters lower-cased.
+// FNV-1a, eight bytes at a time, over the bytes with bit 0x20 set: that
+// gives every letter its lower case (and a few other bytes too), so names
+// that differ in letter case alone hash alike.
 std::size_t CaseBlindHash::operator()(const std::string& name) const {
-  std::size_t hash = 14695981039346656037ULL;
-  for (char c : name) {
-    hash ^= static_cast<unsigned char>(LowerCaseOf(c));
-    hash *= 1099511628211ULL;
+  constexpr std::uint64_t Prime = 1099511628211ULL;
+  std::uint64_t hash = 14695981039346656037ULL;
+  std::size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + at, 8);
+    hash = (hash ^ (word | 0x2020202020202020ULL)) * Prime;
   }
-  return hash;
+  for (; at < name.size(); ++at) {
+    hash = (hash ^ (static_cast<unsigned char>(name[at]) | 0x20U)) * Prime;
+  }
+  return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
 bool CaseBlindEqual::operator()(const std::string& a, const std::string& b) const {
   if (a.size() != b.size()) return false;
   for (std::size_t k = 0; k < a.size(); ++k) {
-    if (LowerCaseOf(a[k]) != LowerCaseOf(b[k])) return false;
+    if (a[k] != b[k] && LowerCaseOf(a[k]) != LowerCaseOf(b[k])) return false;
   }
   return true;
 }
 
 // Most names hold neither double quotes nor backslashes.
 std::string PlainPath(const std::string& name) {
-  if (name.find_first_of("\"\\") == std::string::npos) return name;
+  bool plain = true;
+  for (char c : name) plain = plain && c != '"' && c != '\\';
+  if (plain) return name;
   std::string path;
   path.reserve(name.size());
   for (char c : name) {

@@ -21,6 +21,7 @@ TEST_F(NamesTest, ResolveNameFindsEachComponentCaseInsensitively) {
   WriteFile("fOO.s", "");
   WriteFile("Sub/Inner.s", "");
   WriteFile("c:/x.s", "");
+  WriteFile("at@[.s", "");
   struct Case {
     std::string name;
     std::string resolved;
@@ -36,6 +37,9 @@ TEST_F(NamesTest, ResolveNameFindsEachComponentCaseInsensitively) {
       {"SUB\\\\INNER.S", "Sub/Inner.s"},      // empty components skipped
       {"./SUB/INNER.S", "./Sub/Inner.s"},
       {"C:\\X.S", "c:/x.s"},                             // a drive letter is an ordinary part
+      {"AT@[.S", "at@[.s"},                              // only letters have a case:
+      {"AT`[.S", "AT`[.S"},                              // "`" is not "@" in lower case
+      {"AT@{.S", "AT@{.S"},                              // nor "{" "["
       {"NODIR\\INNER.S", "NODIR/INNER.S"},               // a missing directory: spelling kept
       {"SUB\\NOFILE.S", "Sub/NOFILE.S"},                 // a missing file in a found directory
       {dir_ + "\\SUB\\INNER.S", dir_ + "/Sub/Inner.s"},  // a leading "\" or "/" is absolute

@@ -46,9 +46,7 @@ std::string DependencyRules(const std::string& target,
 }
 
 bool WriteDependencyFile(const InputSet& inputs, FileAccess& files, std::string& message) {
-  // The output may have been created since the directories were listed, and
-  // must be found however its name is spelt here.
-  ForgetDirectories(files.Listings);
+  // The listings know the output the run made, however its name is spelt here.
   std::string path =
       ResolveOutputName(files.Listings, inputs.DependencyName, inputs.DependencyTypedName);
   if (WouldOverwriteAFileUsed(path, inputs, files, message)) return false;

@@ -7,6 +7,12 @@ namespace {
 constexpr std::int32_t TempNameCount = 100000000;
 
 std::string TempNameFor(std::int32_t counter) {
+  if (counter >= 0 && counter < TempNameCount) {
+    std::string name = "00000000.TMP";
+    for (int at = 7; counter > 0; --at, counter /= 10)
+      name[at] = static_cast<char>('0' + counter % 10);
+    return name;
+  }
   std::string digits = std::to_string(counter);
   return std::string(8 - std::min<std::size_t>(8, digits.size()), '0') + digits + ".TMP";
 }
@@ -22,8 +28,12 @@ void OpenForWriting(FileAccess& files, OpenedFile& file) {
     for (;;) {
       file.actualName = MakeTempName(files, "", 0, 0);
       Creation made = CreateForWriting(files.Files, file.fileNumber, file.actualName);
-      if (made == Creation::Made) return;
+      if (made == Creation::Made) {
+        NoteFileMade(files.Listings, file.actualName);
+        return;
+      }
       if (made == Creation::DirectoryRefuses) break;
+      ForgetDirectories(files.Listings);  // the name was taken after the directory was listed
     }
     file.viaTemp = false;
   }
@@ -41,15 +51,17 @@ std::string MakeTempName(FileAccess& files, const std::string& sourceName, int s
     return TempNameFor(files.TempCounter);
   }
   // A name that is already there, in any letter case, is never used; a name
-  // another run takes between our look and our create is skipped as well.
+  // another program made after the directory was listed is skipped when the
+  // run goes to make it, and the directory is listed afresh.
   for (;;) {
     files.TempCounter = (files.TempCounter + 1) % TempNameCount;
     std::string name = TempNameFor(files.TempCounter);
     if (CurrentDirectoryHas(files.Listings, name)) continue;
     if (sourceName.empty()) return name;
-    Creation made = ShellCopyIfExists(files.Listings, sourceName, name);
+    Creation made = ShellCopyIfExists(files.Files, files.Listings, sourceName, name);
     if (made == Creation::Made) return name;
     if (made == Creation::DirectoryRefuses) return "";
+    ForgetDirectories(files.Listings);
   }
 }
 
@@ -95,5 +107,8 @@ void CloseFile(FileAccess& files, OpenedFile& file) {
   if (file.mode == 1 && file.viaTemp) {
     ShellCopy(files.Listings, file.actualName, file.requestedName, TypedOrRequested(file));
   }
-  if (file.viaTemp) DeleteFile(file.actualName);
+  if (file.viaTemp) {
+    DeleteFile(file.actualName);
+    NoteFileRemoved(files.Listings, file.actualName);
+  }
 }

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -116,12 +115,44 @@ TEST_F(FileAccessTest, MakeTempNameSkipsNamesAlreadyThere) {
   EXPECT_EQ((std::vector<std::string>{"00004712.tmp", "00004713.TMP"}), ListFiles());
 }
 
-TEST_F(FileAccessTest, MakeTempNameSkipsANameThatAppearsDuringTheRun) {
+// The directory's listing, made at the first look, answers for the run. A
+// name another program makes after it is met when the run goes to make that
+// temporary, since creation is exclusive: it is passed over, and the
+// directory is listed afresh.
+TEST_F(FileAccessTest, MakeTempNameNeverTakesANameThatAppearsDuringTheRun) {
+  WriteFile("long source.s", "SOURCE");
   MakeTempName(files_, "", 1, 4711);
-  EXPECT_EQ("00004712.TMP", MakeTempName(files_, "", 0, 0));  // the directory has been looked at
-  WriteFile("00004713.tmp", "another program's");
-  EXPECT_EQ("00004714.TMP", MakeTempName(files_, "", 0, 0));
-  EXPECT_EQ("another program's", ReadFile("00004713.tmp"));
+  EXPECT_EQ("00004712.TMP", MakeTempName(files_, "", 0, 0));  // the directory has been listed
+  WriteFile("00004713.TMP", "another program's");
+  WriteFile("00004715.tmp", "another program's too");
+  EXPECT_EQ("00004714.TMP", MakeTempName(files_, "\"LONG SOURCE.S\"", 0, 0));
+  EXPECT_EQ("another program's", ReadFile("00004713.TMP"));
+  EXPECT_EQ("SOURCE", ReadFile("00004714.TMP"));
+  EXPECT_EQ("00004716.TMP", MakeTempName(files_, "", 0, 0)) << "4715 is in the fresh listing";
+  EXPECT_EQ("another program's too", ReadFile("00004715.tmp"));
+}
+
+// The files the run makes itself are passed over like any other, and the
+// temporaries it removes are gone for its existence tests.
+TEST_F(FileAccessTest, TempNamesPassOverTheRunsOwnFiles) {
+  WriteFile("longmodule.s", "L\r\n");
+  MakeTempName(files_, "", 1, 4711);
+  EXPECT_FALSE(FileExists(files_, "00004713.TMP"));  // 4712; the directory is listed now
+  OpenedFile output;
+  output.requestedName = "00004713.TMP";  // a short name: made directly
+  output.mode = 1;
+  ASSERT_TRUE(Open(output));
+  OpenedFile module;
+  module.requestedName = "LONGMODULE.S";
+  ASSERT_TRUE(Open(module));
+  EXPECT_EQ("00004714.TMP", module.actualName) << "4713 is the output";
+  EXPECT_EQ(4715, files_.TempCounter) << "and the copy's existence test";
+  EXPECT_TRUE(FileExists(files_, "00004714.tmp"));
+  CloseFile(files_, module);
+  EXPECT_FALSE(FileExists(files_, "00004714.TMP"));
+  EXPECT_EQ(4717, files_.TempCounter);
+  CloseFile(files_, output);
+  EXPECT_EQ((std::vector<std::string>{"00004713.TMP", "longmodule.s"}), ListFiles());
 }
 
 TEST_F(FileAccessTest, MakeTempNameCopiesAnExistingSource) {
@@ -181,29 +212,26 @@ TEST_F(FileAccessTest, FileExistsWritesNoFileYetStepsTheCounter) {
   WriteFile("00000012.tmp", "");
   WriteFile("00000013.tMp", "");
   ASSERT_EQ(0, mkdir("00000015.Tmp", 0755));
-  ASSERT_EQ(0, symlink("gone", "00000016.TMP"));  // a link to nothing is there all the same
   MakeTempName(files_, "", 1, 10);
   DirectoryWatch watch(".");
   ASSERT_TRUE(watch.Watching()) << std::strerror(errno);
+  ASSERT_EQ(0, symlink("gone", "00000016.TMP"));  // a link to nothing is there all the same
+  ASSERT_EQ(std::vector<std::string>{"00000016.TMP"}, watch.Changes())
+      << "the watch sees entries being made";
   struct Case {
     const char* name;
     bool exists;
-    std::int32_t counter;                // after the test
-    std::vector<std::string> appearing;  // made by another program just before
+    std::int32_t counter;  // after the test
   };
   const Case kCases[] = {
-      {"A.S", true, 14, {}},         // 11 to 13 are there
-      {"MISSING.S", false, 17, {}},  // 14 was taken, 15 and 16 are there
-      {"\"SUB\\B.S\"", true, 20, {"00000018.tmp", "00000019.TMP"}},
-      {"SUB", false, 21, {}},
-      {"00000011.TMP", true, 22, {}},
+      {"A.S", true, 14},           // 11 to 13 are there
+      {"MISSING.S", false, 17},    // 14 was taken, 15 and 16 are there
+      {"\"SUB\\B.S\"", true, 18},  // the names there still count
+      {"SUB", false, 19},          // a directory is no file
+      {"00000011.TMP", true, 20},  // a name like a temporary's is any name
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    for (const std::string& name : c.appearing) WriteFile(name, "another program's");
-    std::vector<std::string> seen = watch.Changes();
-    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
-    ASSERT_EQ(c.appearing, seen) << "the watch sees files being made";
     const std::vector<std::string> before = ListFiles();
     EXPECT_EQ(c.exists, FileExists(files_, c.name));
     EXPECT_EQ(c.counter, files_.TempCounter);
@@ -213,7 +241,7 @@ TEST_F(FileAccessTest, FileExistsWritesNoFileYetStepsTheCounter) {
   // A long run of tests: one step each, and still nothing written.
   for (std::int32_t k = 1; k <= 500; ++k) {
     ASSERT_EQ(k % 2 == 0, FileExists(files_, k % 2 == 0 ? "a.s" : "b.s"));
-    ASSERT_EQ(22 + k, files_.TempCounter);
+    ASSERT_EQ(20 + k, files_.TempCounter);
   }
   EXPECT_EQ(std::vector<std::string>{}, watch.Changes());
   EXPECT_EQ(std::vector<std::string>{"b.s"}, ListFiles("sub"));

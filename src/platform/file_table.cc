@@ -101,6 +101,12 @@ int LowestFreeFileNumber(const FileTable& files) {
 
 void OpenForReading(FileTable& files, DirectoryListings& listings, int number,
                     const std::string& name) {
+  if (files.Copy.Fd >= 0 && files.Copy.Name == name) {
+    int fd = files.Copy.Fd;
+    files.Copy.Fd = -1;
+    Claim(files, number, fd, name, false).sizeLeft = files.Copy.Size;
+    return;
+  }
   int fd = OpenName(listings, name, O_RDONLY);
   if (fd < 0) Refused("open", name);
   struct stat info;
@@ -114,8 +120,8 @@ void OpenForReading(FileTable& files, DirectoryListings& listings, int number,
 
 // The directory, not the file, may say no: no write permission, a read-only
 // file system.
-int CreateFresh(const std::string& name, Creation& result) {
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+int CreateFresh(const std::string& name, int flags, Creation& result) {
+  int fd = open(name.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   result = Creation::Made;
   if (fd >= 0) return fd;
   if (errno == EEXIST) {
@@ -130,16 +136,24 @@ int CreateFresh(const std::string& name, Creation& result) {
 
 Creation CreateForWriting(FileTable& files, int number, const std::string& name) {
   Creation result;
-  int fd = CreateFresh(name, result);
+  int fd = CreateFresh(name, O_WRONLY, result);
   if (fd >= 0) Claim(files, number, fd, name, true);
   return result;
 }
 
+void KeepCopy(FileTable& files, int fd, const std::string& name, std::uint64_t size) {
+  if (files.Copy.Fd >= 0) close(files.Copy.Fd);
+  files.Copy.Fd = fd;
+  files.Copy.Name = name;
+  files.Copy.Size = size;
+}
+
 void OpenOutputForWriting(FileTable& files, DirectoryListings& listings, int number,
                           const std::string& requestedName, const std::string& typedName) {
-  int fd = OpenWithoutBlocking(ResolveOutputName(listings, requestedName, typedName),
-                               O_WRONLY | O_CREAT | O_TRUNC);
+  std::string path = ResolveOutputName(listings, requestedName, typedName);
+  int fd = OpenWithoutBlocking(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) Refused("create", typedName);
+  NoteFileMade(listings, path);
   Claim(files, number, fd, typedName, true);
 }
 
@@ -152,6 +166,8 @@ void CloseFileNumber(FileTable& files, int number) {
 }
 
 void CloseAllFiles(FileTable& files) {
+  if (files.Copy.Fd >= 0) close(files.Copy.Fd);
+  files.Copy.Fd = -1;
   for (auto& slot : files.Slots) {
     if (slot->fd < 0) continue;
     if (slot->writing) WriteAll(slot->fd, slot->buffer.get(), slot->pos);

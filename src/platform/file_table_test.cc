@@ -128,7 +128,7 @@ TEST_F(FileTableTest, CreatingInARemovedDirectoryIsRefused) {
   };
   const Case kCases[] = {
       {"a temporary to write", [&] { CreateForWriting(files_, 1, "1.TMP"); }},
-      {"a copy of a source", [&] { ShellCopyIfExists(listings_, dir_ + "/a.s", "1.TMP"); }},
+      {"a copy of a source", [&] { ShellCopyIfExists(files_, listings_, dir_ + "/a.s", "1.TMP"); }},
   };
   WriteFile(dir_ + "/a.s", "A\r\n");
   for (const Case& c : kCases) {

@@ -17,13 +17,16 @@ namespace {
   throw Refusal{"Cannot copy " + source + " to " + target + ": " + std::strerror(errno) + "."};
 }
 
-// Copies every byte of in to out, in the kernel where the file system lets
-// it; false, with errno set, when either refuses.
-bool CopyBytes(int in, int out) {
+// Copies every byte of in to out, counted into copied, in the kernel where
+// the file system lets it; false, with errno set, when either refuses.
+bool CopyBytes(int in, int out, std::uint64_t& copied) {
   for (;;) {
     ssize_t done = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
     if (done == 0) return true;
-    if (done > 0) continue;
+    if (done > 0) {
+      copied += static_cast<std::uint64_t>(done);
+      continue;
+    }
     if (errno == EINTR) continue;
     if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;
     return false;
@@ -37,15 +40,16 @@ bool CopyBytes(int in, int out) {
       return false;
     }
     if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(got))) return false;
+    copied += static_cast<std::uint64_t>(got);
   }
 }
 
-// Closes both ends of a copy; false, with errno set, when the copy or a
-// close failed.
+// Closes both ends of a copy (an end of -1 is left alone); false, with
+// errno set, when the copy or the closing of out failed.
 bool FinishCopy(bool copied, int in, int out) {
   int saved = errno;
   if (in >= 0) close(in);
-  if (close(out) != 0 && copied) {
+  if (out >= 0 && close(out) != 0 && copied) {
     saved = errno;
     copied = false;
   }
@@ -59,20 +63,24 @@ bool ShellIfExists(DirectoryListings& listings, const std::string& name) {
   return IsRegularFile(listings, name);
 }
 
-Creation ShellCopyIfExists(DirectoryListings& listings, const std::string& source,
+Creation ShellCopyIfExists(FileTable& files, DirectoryListings& listings, const std::string& source,
                            const std::string& target) {
   if (!IsRegularFile(listings, source)) return Creation::Made;
   Creation result;
-  int out = CreateFresh(target, result);
+  int out = CreateFresh(target, O_RDWR, result);
   if (out < 0) return result;
+  NoteFileMade(listings, target);
   int in = OpenName(listings, source, O_RDONLY);
-  if (!FinishCopy(in >= 0 && CopyBytes(in, out), in, out)) {
+  std::uint64_t copied = 0;
+  bool done = in >= 0 && CopyBytes(in, out, copied);
+  if (!FinishCopy(done, in, done ? -1 : out)) {
     // A half-made copy is of no use to anybody; the temporary is ours to remove.
     int saved = errno;
-    unlink(target.c_str());
+    if (unlink(target.c_str()) == 0) NoteFileRemoved(listings, target);
     errno = saved;
     CopyRefused(source, target);
   }
+  KeepCopy(files, out, target, copied);
   return Creation::Made;
 }
 
@@ -80,13 +88,15 @@ void ShellCopy(DirectoryListings& listings, const std::string& source,
                const std::string& requestedTarget, const std::string& typedTarget) {
   int in = OpenName(listings, source, O_RDONLY);
   if (in < 0) CopyRefused(source, typedTarget);
-  int out = OpenWithoutBlocking(ResolveOutputName(listings, requestedTarget, typedTarget),
-                                O_WRONLY | O_CREAT | O_TRUNC);
+  std::string target = ResolveOutputName(listings, requestedTarget, typedTarget);
+  int out = OpenWithoutBlocking(target, O_WRONLY | O_CREAT | O_TRUNC);
   if (out < 0) {
     int saved = errno;
     close(in);
     errno = saved;
     CopyRefused(source, typedTarget);
   }
-  if (!FinishCopy(CopyBytes(in, out), in, out)) CopyRefused(source, typedTarget);
+  NoteFileMade(listings, target);
+  std::uint64_t copied = 0;
+  if (!FinishCopy(CopyBytes(in, out, copied), in, out)) CopyRefused(source, typedTarget);
 }

@@ -1,40 +1,76 @@
 // Name lookup: DOS-style names found case-insensitively on a case-sensitive
-// file system, with each directory listed at most once per run, and opened.
+// file system. Each directory is listed at most once per run and the listing
+// answers from then on, kept true for the files the run makes and removes; a
+// file's kind and identity are asked of the file system once.
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
-#include <vector>
 
 #include "platform/file_slot.h"
 #include "platform/platform.h"
 
 namespace {
 
+// An entry of a listing: its name on disk and what is known of it.
+using Entry = std::pair<const std::string, DirectoryEntry>;
+
+char LowerCaseOf(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string LowerCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : text) c = LowerCaseOf(c);
   return text;
 }
 
-const std::unordered_map<std::string, std::string>& ListingOf(DirectoryListings& listings,
-                                                             const std::string& directory) {
+EntryKind KindOf(unsigned char type) {
+  if (type == DT_REG) return EntryKind::RegularFile;
+  if (type == DT_LNK || type == DT_UNKNOWN) return EntryKind::Unsure;
+  return EntryKind::Other;
+}
+
+// A listing cut short by an error is no listing: the directory's names are
+// then tried one by one, as for one that cannot be read at all.
+DirectoryListing& ListingOf(DirectoryListings& listings, const std::string& directory) {
   auto known = listings.ByDirectory.find(directory);
   if (known != listings.ByDirectory.end()) return known->second;
-  std::unordered_map<std::string, std::string>& listing = listings.ByDirectory[directory];
-  if (DIR* dir = opendir(directory.empty() ? "." : directory.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      auto [slot, added] = listing.emplace(LowerCase(name), name);
-      if (!added && name < slot->second) slot->second = name;
-    }
-    closedir(dir);
+  DirectoryListing& listing = listings.ByDirectory[directory];
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return listing;
+  for (;;) {
+    errno = 0;
+    const dirent* found = readdir(dir);
+    if (found == nullptr) break;
+    DirectoryEntry entry;
+    entry.Kind = KindOf(found->d_type);
+    listing.Entries.emplace(found->d_name, entry);
   }
+  listing.Listed = errno == 0;
+  closedir(dir);
+  if (!listing.Listed) listing.Entries.clear();
   return listing;
+}
+
+// The entry that stands for component: an exact match, else the first
+// case-insensitive one in byte order; nullptr when there is none.
+Entry* MatchIn(DirectoryListing& listing, const std::string& component) {
+  auto [first, last] = listing.Entries.equal_range(component);
+  Entry* match = nullptr;
+  for (auto at = first; at != last; ++at) {
+    if (at->first == component) return &*at;
+    if (match == nullptr || at->first < match->first) match = &*at;
+  }
+  return match;
+}
+
+// "." or "..", given a component that is not empty.
+bool IsDotOrDotDot(const std::string& component) {
+  return component[0] == '.' &&
+         (component.size() == 1 || (component.size() == 2 && component[1] == '.'));
 }
 
 bool EntryExists(const std::string& path) {
@@ -42,52 +78,166 @@ bool EntryExists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-// The entry of directory that stands for component: an exact match, else the
-// first case-insensitive one; empty when there is none.
-std::string FindEntry(DirectoryListings& listings, const std::string& directory,
-                      const std::string& component) {
-  if (EntryExists(directory + component)) return component;
-  const auto& listing = ListingOf(listings, directory);
-  auto match = listing.find(LowerCase(component));
-  if (match == listing.end() || !EntryExists(directory + match->second)) return "";
-  return match->second;
+// A plain path with its components found.
+struct Resolution {
+  std::string path;        // as found, the rest as spelt from the first that is not
+  bool found = false;      // every component matched an entry
+  bool direct = false;     // ... of a listing, none "." or ".." or a link, and path is relative
+  Entry* entry = nullptr;  // the last component's, when its directory was listed
+};
+
+// Finds component in directory and spells it as found; "." and ".." are
+// there in every directory.
+bool FindComponent(DirectoryListings& listings, const std::string& directory,
+                   std::string& component, Entry*& entry) {
+  entry = nullptr;
+  if (IsDotOrDotDot(component)) return true;
+  DirectoryListing& listing = ListingOf(listings, directory);
+  if (!listing.Listed) return EntryExists(directory + component);
+  entry = MatchIn(listing, component);
+  if (entry != nullptr) component = entry->first;
+  return entry != nullptr;
 }
 
-// Resolves every component of a plain path; lookups stop at the first
-// component that matches nothing, and the rest keep their spelling.
-std::string ResolvePlainPath(DirectoryListings& listings, const std::string& path) {
-  std::string result = !path.empty() && path[0] == '/' ? "/" : "";
-  bool searching = true;
+// Lookups stop at the first component that matches nothing.
+Resolution Resolve(DirectoryListings& listings, const std::string& path) {
+  Resolution resolved;
+  resolved.path = !path.empty() && path[0] == '/' ? "/" : "";
+  resolved.found = !path.empty();
+  resolved.direct = resolved.found && resolved.path.empty();
+  std::string component;
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
-    std::string component = path.substr(start, end - start);
+    component.assign(path, start, end - start);
     start = end + 1;
     if (component.empty()) continue;
-    if (!result.empty() && result.back() != '/') result += '/';
-    if (searching) {
-      std::string entry = FindEntry(listings, result, component);
-      if (entry.empty()) {
-        searching = false;
-      } else {
-        component = entry;
-      }
+    if (!resolved.path.empty() && resolved.path.back() != '/') resolved.path += '/';
+    if (resolved.found) {
+      resolved.found = FindComponent(listings, resolved.path, component, resolved.entry);
     }
-    result += component;
+    resolved.direct = resolved.direct && resolved.found && resolved.entry != nullptr &&
+                      resolved.entry->second.Kind != EntryKind::Unsure;
+    resolved.path += component;
   }
-  return result;
+  return resolved;
 }
 
-bool PathExists(const std::string& path) {
+// What stat (links followed) finds at a resolved path: asked once for an
+// entry of a listing, except a link; false when it finds nothing.
+bool Examine(const Resolution& resolved, bool& regular, FileId* id) {
+  DirectoryEntry* entry = resolved.entry != nullptr ? &resolved.entry->second : nullptr;
+  bool kept = entry != nullptr && entry->Kind != EntryKind::Unsure;
+  if (kept && entry->Stated && (id == nullptr || entry->Identified)) {
+    regular = entry->Regular;
+    if (id != nullptr) *id = entry->Id;
+    return true;
+  }
   struct stat info;
-  return !path.empty() && stat(path.c_str(), &info) == 0;
+  if (stat(resolved.path.c_str(), &info) != 0) return false;
+  regular = S_ISREG(info.st_mode);
+  FileId found{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  if (id != nullptr) *id = found;
+  if (kept) {
+    entry->Stated = entry->Identified = true;
+    entry->Regular = regular;
+    entry->Id = found;
+  }
+  return true;
+}
+
+// The identity of a listed directory, asked once.
+bool DirectoryId(const std::string& directory, DirectoryListing& listing, FileId& id) {
+  if (!listing.Identified) {
+    listing.Identified = IdentifyPath(directory.empty() ? "." : directory, listing.Id);
+  }
+  id = listing.Id;
+  return listing.Identified;
+}
+
+// Makes or removes name in one listing; false when a file was made where the
+// listing holds a link or an entry of unknown kind, which may have made a
+// file somewhere else.
+bool ChangeEntry(DirectoryListing& listing, const std::string& name, bool made) {
+  auto [first, last] = listing.Entries.equal_range(name);
+  for (auto at = first; at != last; ++at) {
+    if (at->first != name) continue;
+    if (made) return at->second.Kind != EntryKind::Unsure;
+    listing.Entries.erase(at);
+    return true;
+  }
+  if (made) {
+    DirectoryEntry entry;
+    entry.Kind = EntryKind::RegularFile;
+    entry.Stated = entry.Regular = true;
+    listing.Entries.emplace(name, entry);
+  }
+  return true;
+}
+
+// Every listing of the directory that holds path, however it was named, is
+// changed; a change that cannot be followed forgets them all.
+void NoteChange(DirectoryListings& listings, const std::string& path, bool made) {
+  std::size_t slash = path.find_last_of('/');
+  std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string name = path.substr(directory.size());
+  if (name.empty() || IsDotOrDotDot(name) || listings.ByDirectory.empty()) return;
+  FileId id;
+  bool identified = false;
+  auto own = listings.ByDirectory.find(directory);
+  if (own != listings.ByDirectory.end()) {
+    identified = listings.ByDirectory.size() > 1 && DirectoryId(directory, own->second, id);
+  } else {
+    identified = IdentifyPath(directory.empty() ? "." : directory, id);
+  }
+  bool followed = true;
+  for (auto& [key, listing] : listings.ByDirectory) {
+    FileId other;
+    if (!listing.Listed) continue;
+    if (key == directory || (identified && DirectoryId(key, listing, other) && other == id)) {
+      followed = ChangeEntry(listing, name, made);
+      if (!followed) break;
+    }
+  }
+  if (!followed) ForgetDirectories(listings);
 }
 
 }  // namespace
 
+// FNV-1a, eight bytes at a time, over the bytes with bit 0x20 set: that
+// gives every letter its lower case (and a few other bytes too), so names
+// that differ in letter case alone hash alike.
+std::size_t CaseBlindHash::operator()(const std::string& name) const {
+  constexpr std::uint64_t Prime = 1099511628211ULL;
+  std::uint64_t hash = 14695981039346656037ULL;
+  std::size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + at, 8);
+    hash = (hash ^ (word | 0x2020202020202020ULL)) * Prime;
+  }
+  for (; at < name.size(); ++at) {
+    hash = (hash ^ (static_cast<unsigned char>(name[at]) | 0x20U)) * Prime;
+  }
+  return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+bool CaseBlindEqual::operator()(const std::string& a, const std::string& b) const {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (a[k] != b[k] && LowerCaseOf(a[k]) != LowerCaseOf(b[k])) return false;
+  }
+  return true;
+}
+
+// Most names hold neither double quotes nor backslashes.
 std::string PlainPath(const std::string& name) {
+  bool plain = true;
+  for (char c : name) plain = plain && c != '"' && c != '\\';
+  if (plain) return name;
   std::string path;
+  path.reserve(name.size());
   for (char c : name) {
     if (c == '"') continue;
     path += c == '\\' ? '/' : c;
@@ -96,12 +246,15 @@ std::string PlainPath(const std::string& name) {
 }
 
 std::string ResolveName(DirectoryListings& listings, const std::string& name) {
-  return ResolvePlainPath(listings, PlainPath(name));
+  return Resolve(listings, PlainPath(name)).path;
 }
 
+// A path found through listings alone, with no link or "." or ".." on the
+// way, is the path realpath would give.
 std::string DiskPath(DirectoryListings& listings, const std::string& name) {
-  std::string path = PlainPath(name);
-  if (!PathExists(path)) path = ResolveName(listings, name);
+  Resolution resolved = Resolve(listings, PlainPath(name));
+  if (resolved.direct) return resolved.path;
+  std::string path = resolved.path;
   char* real = realpath(path.c_str(), nullptr);
   if (real == nullptr) return path;
   path = real;
@@ -116,17 +269,10 @@ std::string DiskPath(DirectoryListings& listings, const std::string& name) {
   return path;
 }
 
-// An exact spelling that names a file is what the lookup would find, so the
-// lookup is made only when it names nothing.
 bool IsRegularFile(DirectoryListings& listings, const std::string& name) {
-  struct stat info;
-  std::string path = PlainPath(name);
-  if (path.empty()) return false;
-  if (stat(path.c_str(), &info) != 0) {
-    path = ResolvePlainPath(listings, path);
-    if (stat(path.c_str(), &info) != 0) return false;
-  }
-  return S_ISREG(info.st_mode);
+  Resolution resolved = Resolve(listings, PlainPath(name));
+  bool regular = false;
+  return resolved.found && Examine(resolved, regular, nullptr) && regular;
 }
 
 // Opens path without blocking on a FIFO, then blocks again for writing.
@@ -138,30 +284,27 @@ int OpenWithoutBlocking(const std::string& path, int flags) {
 }
 
 int OpenName(DirectoryListings& listings, const std::string& name, int flags) {
-  int fd = OpenWithoutBlocking(PlainPath(name), flags);
-  return fd >= 0 ? fd : OpenWithoutBlocking(ResolveName(listings, name), flags);
+  return OpenWithoutBlocking(ResolveName(listings, name), flags);
 }
 
-// The spelling asked for and its all-lower-case twin are looked up afresh,
-// since another program may make either during the run; other spellings are
-// looked up in the listing of the directory.
+// Where the current directory cannot be listed, the spelling asked for and
+// its all-lower-case twin are looked for.
 bool CurrentDirectoryHas(DirectoryListings& listings, const std::string& name) {
-  std::string lowerCase = LowerCase(name);
-  if (EntryExists(name) || EntryExists(lowerCase)) return true;
-  const auto& listing = ListingOf(listings, "");
-  auto match = listing.find(lowerCase);
-  return match != listing.end() && EntryExists(match->second);
+  DirectoryListing& listing = ListingOf(listings, "");
+  if (listing.Listed) return listing.Entries.find(name) != listing.Entries.end();
+  return EntryExists(name) || EntryExists(LowerCase(name));
 }
 
 std::string ResolveOutputName(DirectoryListings& listings, const std::string& requestedName,
                               const std::string& typedName) {
   std::string typedPath = PlainPath(typedName);
-  if (PathExists(typedPath)) return typedPath;
+  FileId id;
+  if (IdentifyPath(typedPath, id)) return typedPath;
   std::string resolved = ResolveName(listings, requestedName);
-  if (PathExists(resolved)) return resolved;
+  if (IdentifyPath(resolved, id)) return resolved;
   std::size_t slash = typedPath.find_last_of('/');
   if (slash == std::string::npos) return typedPath;
-  std::string directory = slash == 0 ? "/" : ResolvePlainPath(listings, typedPath.substr(0, slash));
+  std::string directory = slash == 0 ? "/" : Resolve(listings, typedPath.substr(0, slash)).path;
   if (directory.back() != '/') directory += '/';
   return directory + typedPath.substr(slash + 1);
 }
@@ -175,7 +318,17 @@ bool IdentifyPath(const std::string& path, FileId& id) {
 }
 
 bool IdentifyName(DirectoryListings& listings, const std::string& name, FileId& id) {
-  return IdentifyPath(PlainPath(name), id) || IdentifyPath(ResolveName(listings, name), id);
+  Resolution resolved = Resolve(listings, PlainPath(name));
+  bool regular = false;
+  return resolved.found && Examine(resolved, regular, &id);
+}
+
+void NoteFileMade(DirectoryListings& listings, const std::string& path) {
+  NoteChange(listings, path, true);
+}
+
+void NoteFileRemoved(DirectoryListings& listings, const std::string& path) {
+  NoteChange(listings, path, false);
 }
 
 void ForgetDirectories(DirectoryListings& listings) { listings.ByDirectory.clear(); }

@@ -1,6 +1,7 @@
 // Tests of name lookup: components found case-insensitively, the output's
 // name, directory entries and the path make is given.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,6 +21,7 @@ TEST_F(NamesTest, ResolveNameFindsEachComponentCaseInsensitively) {
   WriteFile("fOO.s", "");
   WriteFile("Sub/Inner.s", "");
   WriteFile("c:/x.s", "");
+  WriteFile("at@[.s", "");
   struct Case {
     std::string name;
     std::string resolved;
@@ -35,6 +37,9 @@ TEST_F(NamesTest, ResolveNameFindsEachComponentCaseInsensitively) {
       {"SUB\\\\INNER.S", "Sub/Inner.s"},      // empty components skipped
       {"./SUB/INNER.S", "./Sub/Inner.s"},
       {"C:\\X.S", "c:/x.s"},                             // a drive letter is an ordinary part
+      {"AT@[.S", "at@[.s"},                              // only letters have a case:
+      {"AT`[.S", "AT`[.S"},                              // "`" is not "@" in lower case
+      {"AT@{.S", "AT@{.S"},                              // nor "{" "["
       {"NODIR\\INNER.S", "NODIR/INNER.S"},               // a missing directory: spelling kept
       {"SUB\\NOFILE.S", "Sub/NOFILE.S"},                 // a missing file in a found directory
       {dir_ + "\\SUB\\INNER.S", dir_ + "/Sub/Inner.s"},  // a leading "\" or "/" is absolute
@@ -56,6 +61,62 @@ TEST_F(NamesTest, RegularFilesAndDirectoryEntries) {
   EXPECT_TRUE(CurrentDirectoryHas(listings_, "SUB"));
   EXPECT_FALSE(CurrentDirectoryHas(listings_, "INNER.S"));
   EXPECT_FALSE(CurrentDirectoryHas(listings_, "00000008.TMP"));
+}
+
+// The listing made at the first look stays true for the files the run makes
+// and removes, however the directory is named, and still prefers an exact
+// spelling to the first case-insensitive one.
+TEST_F(NamesTest, ListingsFollowTheFilesTheRunMakesAndRemoves) {
+  WriteFile("Foo.s", "");
+  WriteFile("Sub/Inner.s", "");
+  EXPECT_EQ("Foo.s", ResolveName(listings_, "FOO.S"));      // "" is listed
+  EXPECT_EQ("./Foo.s", ResolveName(listings_, "./FOO.S"));  // and "./", the same directory
+  EXPECT_FALSE(CurrentDirectoryHas(listings_, "00000001.TMP"));
+
+  WriteFile("FOO.S", "");
+  NoteFileMade(listings_, "FOO.S");
+  EXPECT_EQ("FOO.S", ResolveName(listings_, "FOO.S"));  // an exact match wins
+  EXPECT_EQ("FOO.S", ResolveName(listings_, "foo.s"));  // else the first in byte order
+  EXPECT_EQ("Foo.s", ResolveName(listings_, "Foo.s"));
+  EXPECT_EQ("./FOO.S", ResolveName(listings_, "./foo.s"));
+  EXPECT_TRUE(IsRegularFile(listings_, "FOO.S"));
+
+  // Made under another name of the current directory.
+  WriteFile("00000001.TMP", "");
+  NoteFileMade(listings_, "Sub/../00000001.TMP");
+  EXPECT_TRUE(CurrentDirectoryHas(listings_, "00000001.tmp"));
+  EXPECT_TRUE(IsRegularFile(listings_, "./00000001.TMP"));
+
+  ASSERT_EQ(0, unlink("FOO.S"));
+  NoteFileRemoved(listings_, "FOO.S");
+  EXPECT_EQ("Foo.s", ResolveName(listings_, "foo.s"));
+  EXPECT_EQ("./Foo.s", ResolveName(listings_, "./FOO.S"));
+  ASSERT_EQ(0, unlink("00000001.TMP"));
+  NoteFileRemoved(listings_, "00000001.TMP");
+  EXPECT_FALSE(CurrentDirectoryHas(listings_, "00000001.TMP"));
+  EXPECT_FALSE(IsRegularFile(listings_, "./00000001.TMP"));
+  EXPECT_EQ("Sub/Inner.s", ResolveName(listings_, "SUB\\INNER.S"));
+}
+
+// A file made through a link may stand in any directory: the listings are
+// made afresh. And a link answers for its target each time it is asked.
+TEST_F(NamesTest, LinksAreFollowedAfresh) {
+  WriteFile("a.s", "");
+  WriteFile("made/keep.s", "");
+  ASSERT_EQ(0, symlink("made/target.s", "out.lnk"));
+  ASSERT_EQ(0, symlink("a.s", "link.s"));
+  EXPECT_EQ("made/TARGET.S", ResolveName(listings_, "MADE\\TARGET.S"));
+  EXPECT_FALSE(IsRegularFile(listings_, "OUT.LNK"));
+  EXPECT_TRUE(IsRegularFile(listings_, "LINK.S"));
+
+  WriteFile("out.lnk", "written through the link");
+  NoteFileMade(listings_, "out.lnk");
+  EXPECT_EQ("made/target.s", ResolveName(listings_, "MADE\\TARGET.S"));
+  EXPECT_TRUE(IsRegularFile(listings_, "OUT.LNK"));
+
+  ASSERT_EQ(0, unlink("a.s"));
+  ASSERT_EQ(0, mkdir("a.s", 0755));
+  EXPECT_FALSE(IsRegularFile(listings_, "LINK.S")) << "the link now leads to a directory";
 }
 
 TEST_F(NamesTest, ResolveOutputNamePrefersTheTypedSpelling) {

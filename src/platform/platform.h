@@ -25,10 +25,54 @@ struct Refusal {
 // first case-insensitive match in byte order). Components that match nothing
 // keep their spelling, so the result can name a file still to be created.
 
-// Each directory looked into, listed at most once per run: lower-cased entry
-// name -> the first entry name of that spelling in byte order.
+// The identity of an existing file, however named: letter case, "./", links.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileId& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
+
+// What a directory's listing says an entry is.
+enum class EntryKind : unsigned char {
+  RegularFile,  // a regular file itself, not a link
+  Other,        // a directory, device, FIFO or socket
+  Unsure,       // a link, or an entry whose kind the file system does not give
+};
+
+// What a listing knows of one entry besides its name, and what stat (links
+// followed) found of it: asked once, except for an Unsure entry, since a link
+// answers for its target.
+struct DirectoryEntry {
+  EntryKind Kind = EntryKind::Unsure;
+  bool Stated = false;      // Regular holds the answer
+  bool Regular = false;     // a regular file, links followed
+  bool Identified = false;  // Id holds the answer
+  FileId Id;
+};
+
+// Hashes and compares entry names with the letter case of ASCII letters ignored.
+struct CaseBlindHash {
+  std::size_t operator()(const std::string& name) const;
+};
+struct CaseBlindEqual {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+
+// A directory looked into: listed once, then kept true for the files the run
+// makes and removes.
+struct DirectoryListing {
+  bool Listed = false;      // false when it cannot be read: names are then tried one by one
+  bool Identified = false;  // Id holds the directory's own identity
+  FileId Id;
+  std::unordered_multimap<std::string, DirectoryEntry, CaseBlindHash, CaseBlindEqual> Entries;
+};
+
+// Each directory looked into during a run, by its path as resolved ("" for
+// the current directory, otherwise ending in "/").
 struct DirectoryListings {
-  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> ByDirectory;
+  std::unordered_map<std::string, DirectoryListing> ByDirectory;
 };
 
 // The name found case-insensitively, as described above.
@@ -42,12 +86,12 @@ std::string PlainPath(const std::string& name);
 // disk, and relative to the current directory when the file is under it.
 std::string DiskPath(DirectoryListings& listings, const std::string& name);
 
-// True when name resolves to an existing regular file (links followed).
+// True when name resolves to an existing regular file (links followed). A
+// name the listings do not hold is not asked of the file system again.
 bool IsRegularFile(DirectoryListings& listings, const std::string& name);
 
-// Some entry of the current directory equals name, letter case ignored. The
-// spelling given and its lower-case twin are looked up afresh each time,
-// other spellings in the directory's listing.
+// Some entry of the current directory equals name, letter case ignored: as
+// its listing shows it, with the files the run has made and removed since.
 bool CurrentDirectoryHas(DirectoryListings& listings, const std::string& name);
 
 // Where the output goes: the typed spelling when that file exists, else the
@@ -56,15 +100,6 @@ bool CurrentDirectoryHas(DirectoryListings& listings, const std::string& name);
 std::string ResolveOutputName(DirectoryListings& listings, const std::string& requestedName,
                               const std::string& typedName);
 
-// The identity of an existing file, however named: letter case, "./", links.
-struct FileId {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const FileId& other) const {
-    return device == other.device && inode == other.inode;
-  }
-};
-
 // Fills id for the file a resolved path names; false when there is none.
 bool IdentifyPath(const std::string& path, FileId& id);
 
@@ -72,10 +107,17 @@ bool IdentifyPath(const std::string& path, FileId& id);
 // finds it.
 bool IdentifyName(DirectoryListings& listings, const std::string& name, FileId& id);
 
+// Keeps the listings true after the run made a file at a resolved path (or
+// opened one to write, which may have made it), or removed one.
+void NoteFileMade(DirectoryListings& listings, const std::string& path);
+void NoteFileRemoved(DirectoryListings& listings, const std::string& path);
+
 // Forgets the listings made so far (the directory has changed since).
 void ForgetDirectories(DirectoryListings& listings);
 
 // --- Command interpreter: its three command forms, carried out in-process ----
+struct FileTable;  // the open file numbers of a run (below)
+
 // How an attempt to make a fresh temporary in the current directory ended.
 enum class Creation {
   Made,               // the file was created (or, for a copy, there was nothing to copy)
@@ -88,8 +130,9 @@ enum class Creation {
 bool ShellIfExists(DirectoryListings& listings, const std::string& name);
 
 // "if exist S copy S T >nul": when S exists, T, a fresh temporary, becomes a
-// copy of it; otherwise nothing is created.
-Creation ShellCopyIfExists(DirectoryListings& listings, const std::string& source,
+// copy of it, filled in the kernel where the file system lets it and kept
+// open for the OpenForReading of T that follows; otherwise nothing is created.
+Creation ShellCopyIfExists(FileTable& files, DirectoryListings& listings, const std::string& source,
                            const std::string& target);
 
 // "copy T R >nul": the output R (found as ResolveOutputName finds it) becomes
@@ -100,6 +143,14 @@ void ShellCopy(DirectoryListings& listings, const std::string& source,
 // --- DOS file numbers --------------------------------------------------------
 struct FileSlot;  // one number's descriptor and buffer (file_slot.h)
 
+// A temporary that "copy" has just filled, kept open for reading it, which
+// saves opening and measuring it again.
+struct KeptCopy {
+  int Fd = -1;
+  std::string Name;
+  std::uint64_t Size = 0;
+};
+
 // The open file numbers of a run; slot k stands for number k + 1. Slots live
 // apart, so a line handed out stays valid while other numbers are opened.
 // Files still open when the table goes are closed as they stand.
@@ -109,6 +160,7 @@ struct FileTable {
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
   std::vector<std::unique_ptr<FileSlot>> Slots;
+  KeptCopy Copy;  // the last temporary ShellCopyIfExists filled, until it is opened
   bool WideScan;  // runs of plain lines found 32 bytes at a time (AVX2) rather than 16;
                   // true in a fresh table only where the processor has AVX2, so a
                   // test may turn it off, and on only as a fresh table has it
@@ -117,11 +169,13 @@ struct FileTable {
 // The lowest file number not in use (numbers start at 1).
 int LowestFreeFileNumber(const FileTable& files);
 
-// Opens a name (found as ResolveName finds it) for reading lines as number.
+// Opens a name (found as ResolveName finds it) for reading lines as number;
+// the temporary kept open by ShellCopyIfExists is taken as it is.
 void OpenForReading(FileTable& files, DirectoryListings& listings, int number,
                     const std::string& name);
 
-// Creates a fresh temporary in the current directory for writing as number.
+// Creates a fresh temporary in the current directory for writing as number;
+// the caller notes it in its listings (NoteFileMade).
 Creation CreateForWriting(FileTable& files, int number, const std::string& name);
 
 // Opens the output (found as ResolveOutputName finds it) for writing as
@@ -186,7 +240,7 @@ void CloseFileNumber(FileTable& files, int number);
 // not reported then.
 void CloseAllFiles(FileTable& files);
 
-// Deletes a file this run created.
+// Deletes a file this run created; the caller notes it (NoteFileRemoved).
 void DeleteFile(const std::string& name);
 
 // --- Command line, clock, console --------------------------------------------

@@ -18,7 +18,8 @@ class SystemCalls : public ScratchTest {};
 
 // The calls on files and descriptors of one run of the built binary in the
 // current directory, by name, failed ones also under "failed"; empty when
-// strace could not follow the binary.
+// strace could not follow the binary. Memory mapped by the allocator (a
+// sanitizer build maps its own) is not counted.
 std::map<std::string, int> CallsOfRun(const std::string& strace,
                                       const std::vector<std::string>& arguments) {
   std::map<std::string, int> calls;
@@ -41,7 +42,9 @@ std::map<std::string, int> CallsOfRun(const std::string& strace,
     std::size_t name = line.find_first_not_of("0123456789 ");
     std::size_t open = line.find('(', name);
     if (name == std::string::npos || open == std::string::npos) continue;
-    ++calls[line.substr(name, open - name)];
+    const std::string call = line.substr(name, open - name);
+    if (call == "mmap" || call == "munmap") continue;
+    ++calls[call];
     if (line.find(") = -1 ") != std::string::npos) ++calls["failed"];
   }
   return calls;

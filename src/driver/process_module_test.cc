@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,26 @@ TEST_F(ProcessModuleTest, MissingModuleCannotBeOpened) {
   EXPECT_EQ(0u, lines_.read) << "-v reports line 0";
   EXPECT_EQ(2, LowestFreeNumber());
   EXPECT_EQ("", Output());
+}
+
+// A module another program removes after the run listed its directory is
+// missing all the same, through a temporary copy or not.
+TEST_F(ProcessModuleTest, ModuleRemovedAfterTheListingCannotBeOpened) {
+  WriteFile("gone.s", "A\r\n");
+  WriteFile("longgonemodule.s", "A\r\n");
+  OpenOutput();
+  for (const char* name : {"GONE.S", "LONGGONEMODULE.S"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(FileExists(*files_, name));  // the directory is listed by now
+  }
+  ASSERT_EQ(0, std::remove("gone.s"));
+  ASSERT_EQ(0, std::remove("longgonemodule.s"));
+  for (const char* name : {"GONE.S", "LONGGONEMODULE.S"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(Process(name));
+    EXPECT_EQ("Unable to open " + std::string(name) + ".", message_);
+  }
+  EXPECT_EQ((std::vector<std::string>{"out.s"}), ListFiles()) << "no temporary is left";
 }
 
 TEST_F(ProcessModuleTest, EachModuleStartsWithAFreshStack) {

@@ -94,11 +94,13 @@ bool OpenFile(FileAccess& files, OpenedFile& file, std::string& message) {
     file.viaTemp = !temp.empty();
     if (file.viaTemp) file.actualName = temp;
   }
-  if (!FileExists(files, file.actualName)) {
+  // The listings may still show a file another program has removed since;
+  // the open then finds it gone.
+  if (!FileExists(files, file.actualName) ||
+      !OpenForReading(files.Files, files.Listings, file.fileNumber, file.actualName)) {
     message = file.requestedName + " does not exist.";
     return false;
   }
-  OpenForReading(files.Files, files.Listings, file.fileNumber, file.actualName);
   return true;
 }
 

@@ -99,15 +99,17 @@ int LowestFreeFileNumber(const FileTable& files) {
   return static_cast<int>(files.Slots.size() + 1);
 }
 
-void OpenForReading(FileTable& files, DirectoryListings& listings, int number,
+bool OpenForReading(FileTable& files, DirectoryListings& listings, int number,
                     const std::string& name) {
   if (files.Copy.Fd >= 0 && files.Copy.Name == name) {
     int fd = files.Copy.Fd;
     files.Copy.Fd = -1;
     Claim(files, number, fd, name, false).sizeLeft = files.Copy.Size;
-    return;
+    return true;
   }
   int fd = OpenName(listings, name, O_RDONLY);
+  // Gone since the directory was listed: another program removed it.
+  if (fd < 0 && errno == ENOENT) return false;
   if (fd < 0) Refused("open", name);
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -116,6 +118,7 @@ void OpenForReading(FileTable& files, DirectoryListings& listings, int number,
     Refused("open", name);
   }
   Claim(files, number, fd, name, false).sizeLeft = static_cast<std::uint64_t>(info.st_size);
+  return true;
 }
 
 // The directory, not the file, may say no: no write permission, a read-only

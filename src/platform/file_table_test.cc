@@ -77,8 +77,6 @@ TEST_F(FileTableTest, RefusalsCarryTheirReason) {
     std::string reason;
   };
   const Case kCases[] = {
-      {"open a missing file", [&] { OpenForReading(files_, listings_, 1, "NO.S"); },
-       "Cannot open NO.S: " + missing + "."},
       {"open a directory", [&] { OpenForReading(files_, listings_, 1, "SUB"); },
        "Cannot open SUB: " + std::string(std::strerror(EINVAL)) + "."},
       {"open a FIFO", [&] { OpenForReading(files_, listings_, 1, "PIPE.S"); },

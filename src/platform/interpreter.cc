@@ -66,11 +66,16 @@ bool ShellIfExists(DirectoryListings& listings, const std::string& name) {
 Creation ShellCopyIfExists(FileTable& files, DirectoryListings& listings, const std::string& source,
                            const std::string& target) {
   if (!IsRegularFile(listings, source)) return Creation::Made;
+  // A source removed since its directory was listed does not exist either.
+  int in = OpenName(listings, source, O_RDONLY);
+  if (in < 0 && errno == ENOENT) return Creation::Made;
   Creation result;
   int out = CreateFresh(target, O_RDWR, result);
-  if (out < 0) return result;
+  if (out < 0) {
+    if (in >= 0) close(in);
+    return result;
+  }
   NoteFileMade(listings, target);
-  int in = OpenName(listings, source, O_RDONLY);
   std::uint64_t copied = 0;
   bool done = in >= 0 && CopyBytes(in, out, copied);
   if (!FinishCopy(done, in, done ? -1 : out)) {

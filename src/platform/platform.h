@@ -170,8 +170,9 @@ struct FileTable {
 int LowestFreeFileNumber(const FileTable& files);
 
 // Opens a name (found as ResolveName finds it) for reading lines as number;
-// the temporary kept open by ShellCopyIfExists is taken as it is.
-void OpenForReading(FileTable& files, DirectoryListings& listings, int number,
+// the temporary kept open by ShellCopyIfExists is taken as it is. False when
+// the file is no longer there (removed since its directory was listed).
+bool OpenForReading(FileTable& files, DirectoryListings& listings, int number,
                     const std::string& name);
 
 // Creates a fresh temporary in the current directory for writing as number;

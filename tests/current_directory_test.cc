@@ -126,17 +126,11 @@ std::vector<EntryCall> CallsThatMakeOrRemove(const std::string& trace) {
       "creat",     "mkdir",  "mkdirat",  "mknod",     "mknodat", "link",     "linkat", "symlink",
       "symlinkat", "rename", "renameat", "renameat2", "unlink",  "unlinkat", "rmdir"};
   std::vector<EntryCall> calls;
-  std::size_t start = 0;
-  while (start < trace.size()) {
-    std::size_t end = trace.find('\n', start);
-    if (end == std::string::npos) end = trace.size();
-    const std::string line = trace.substr(start, end - start);
-    start = end + 1;
-    std::size_t name = line.find_first_not_of("0123456789 ");
-    std::size_t open = line.find('(', name);
-    if (name == std::string::npos || open == std::string::npos) continue;
+  for (const StraceCall& traced : StraceCalls(trace)) {
+    const std::string& line = traced.line;
     EntryCall call;
-    call.call = line.substr(name, open - name);
+    call.call = traced.name;
+    std::size_t open = line.find('(');
     bool opens = call.call == "open" || call.call == "openat" || call.call == "openat2";
     if (!(opens && line.find("O_CREAT") != std::string::npos)) {
       bool listed = false;

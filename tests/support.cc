@@ -210,6 +210,22 @@ long HundredthsSinceMidnightNow() {
          now.tv_nsec / 10000000L;
 }
 
+std::vector<StraceCall> StraceCalls(const std::string& log) {
+  std::vector<StraceCall> calls;
+  std::size_t start = 0;
+  while (start < log.size()) {
+    std::size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    std::string line = log.substr(start, end - start);
+    start = end + 1;
+    std::size_t name = line.find_first_not_of("0123456789 ");
+    std::size_t open = line.find('(', name);
+    if (name == std::string::npos || open == std::string::npos) continue;
+    calls.push_back({line.substr(name, open - name), std::move(line)});
+  }
+  return calls;
+}
+
 int RunUnderStrace(const std::string& strace, const std::vector<std::string>& straceOptions,
                    const std::vector<std::string>& arguments) {
   std::vector<std::string> words = {strace};

@@ -84,6 +84,16 @@ std::string FindStrace();
 int RunUnderStrace(const std::string& strace, const std::vector<std::string>& straceOptions,
                    const std::vector<std::string>& arguments);
 
+// One call of an strace log: its name and its whole line.
+struct StraceCall {
+  std::string name;
+  std::string line;
+};
+
+// The calls of an strace log ("PID name(arguments) = result" lines), in
+// order; lines that hold no call are left out.
+std::vector<StraceCall> StraceCalls(const std::string& log);
+
 // The counter value a run started now would be seeded with, to within one:
 // hundredths of a second since local midnight, cut rather than rounded.
 long HundredthsSinceMidnightNow();

@@ -33,19 +33,10 @@ std::map<std::string, int> CallsOfRun(const std::string& strace,
   if (status == 0) ReadWholeFile(logName, trace);
   unlink(logName);
   if (trace.find("execve(\"" BRINDLE_BINARY "\"") == std::string::npos) return calls;
-  std::size_t start = 0;
-  while (start < trace.size()) {
-    std::size_t end = trace.find('\n', start);
-    if (end == std::string::npos) end = trace.size();
-    const std::string line = trace.substr(start, end - start);
-    start = end + 1;
-    std::size_t name = line.find_first_not_of("0123456789 ");
-    std::size_t open = line.find('(', name);
-    if (name == std::string::npos || open == std::string::npos) continue;
-    const std::string call = line.substr(name, open - name);
-    if (call == "mmap" || call == "munmap") continue;
-    ++calls[call];
-    if (line.find(") = -1 ") != std::string::npos) ++calls["failed"];
+  for (const StraceCall& call : StraceCalls(trace)) {
+    if (call.name == "mmap" || call.name == "munmap") continue;
+    ++calls[call.name];
+    if (call.line.find(") = -1 ") != std::string::npos) ++calls["failed"];
   }
   return calls;
 }

@@ -7,8 +7,9 @@
 // over, they must be the same lines, and a run holds only whole lines ending
 // with CR LF or LF alone, without its mark, and says whether one ends with LF
 // alone. The copy that puts CR before lone LFs must give what the plain way
-// gives, for each run and for the input itself, and the lines written through
-// runs and lines must be the lines of the input, each with CR LF.
+// gives, for each run and for the input itself, and so must small mode's cut
+// of the comments, for each run and each line read alone; the lines written
+// through runs and lines must be the lines of the input, each with CR LF.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -139,6 +140,51 @@ void CheckExpansion(std::string_view lines, bool crBefore) {
   }
 }
 
+// Small mode's cut of one line the plain way: the text up to its first ";"
+// outside double quotes, spaces in front of the cut removed when the line
+// holds a ";" anywhere.
+std::string CutPlainly(std::string_view line) {
+  std::string text;
+  bool inQuotes = false;
+  for (char c : line) {
+    if (c == ';' && !inQuotes) break;
+    if (c == '"') inQuotes = !inQuotes;
+    text += c;
+  }
+  if (line.find(';') != std::string_view::npos) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+  }
+  return text;
+}
+
+// CutComments over a run, 16 and (where the processor can) 32 bytes at a
+// time, against the plain way line by line: a line left empty goes, the
+// others end with CR LF. The 128 bytes after lines must be readable.
+void CheckCut(std::string_view lines) {
+  std::string expected;
+  for (std::string_view rest = lines; !rest.empty();) {
+    std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string text = CutPlainly(line);
+    if (!text.empty()) expected += text + "\r\n";
+    rest.remove_prefix(end + 1);
+  }
+  std::string copy(lines.size() * 3 / 2 + 64, '\0');
+  for (bool wide : {false, ProcessorScansWide}) {
+    char* end = CutComments(lines.data(), lines.size(), wide, copy.data());
+    Check(std::string_view(copy.data(), static_cast<std::size_t>(end - copy.data())) == expected,
+          "a run's lines are cut as each line is cut");
+  }
+}
+
+// LengthWithoutComment on one line read by the line rules.
+void CheckLineCut(std::string_view line) {
+  static std::string scratch;
+  Check(LengthWithoutComment(line, scratch) == CutPlainly(line).size(),
+        "a line is cut as the plain way cuts it");
+}
+
 // Reads again the file CheckLines wrote, runs taken in between. With output,
 // the runs and lines are written there, as the main loop writes them (empty
 // lines too, here), and read back.
@@ -186,10 +232,12 @@ void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark,
     }
     Check(run.LineFeedEnds == lineFeedEnds, "a run says whether a line ends with LF alone");
     CheckExpansion(run.Lines, false);
+    CheckCut(run.Lines);
     if (out != 0) WritePlainLines(files, out, run);
     std::string_view line;
     if (!ReadLine(files, number, line)) break;
     take(line);
+    CheckLineCut(line);
     if (out != 0) WriteLine(files, out, line);
   }
   Check(count == expected.size(), "no line is lost between runs and lines");

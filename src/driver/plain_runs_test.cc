@@ -261,7 +261,8 @@ TEST_P(PlainRunTest, CountsAndTracedLinesMatchTheOutput) {
       ASSERT_LE(from, moduleLines[module].size());
       const std::string& line = moduleLines[module][from - 1];
       const std::string& text = output[n - 1];
-      EXPECT_TRUE(text == line || text == ";" + line || text == StripComment(line))
+      std::string scratch;
+      EXPECT_TRUE(text == line || text == ";" + line || text == StripComment(line, scratch))
           << testing::PrintToString(text) << " from " << testing::PrintToString(line);
 
       arguments[0] = "-ob.out";

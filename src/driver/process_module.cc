@@ -38,13 +38,25 @@ void PassPlainLines(FileTable& files, int module, int output, const LineModes& m
   LineVerdict verdict = modes.NoDirectives ? LineVerdict::Kept : OrdinaryLineVerdict(stack);
   LineMark mark = modes.NoDirectives ? LineMark::None : LineMark::Directive;
   if (verdict == LineVerdict::Excluded && modes.CommentMode) return;  // each line is commented out
-  if (verdict == LineVerdict::Kept && modes.SmallMode) mark = LineMark::Semicolon;
   bool kept = verdict == LineVerdict::Kept;
+  // Small mode cuts the comments off a run's lines as it writes them. A line
+  // the cut leaves empty is not written, so where lines are counted one for
+  // one, a line with a ";" takes the line-by-line road instead.
+  bool cut = kept && modes.SmallMode;
+  if (cut && lines.countRuns) {
+    mark = LineMark::Semicolon;
+    cut = false;
+  }
   for (;;) {
     PlainRun run = ReadPlainLines(files, module, mark);
     if (lines.countRuns) CountRun(run, kept, lines);
     if (run.Lines.empty()) return;
-    if (kept && lines.write) WritePlainLines(files, output, run);
+    if (!kept || !lines.write) continue;
+    if (cut) {
+      WriteLinesWithoutComments(files, output, run);
+    } else {
+      WritePlainLines(files, output, run);
+    }
   }
 }
 
@@ -126,28 +138,8 @@ bool ProcessModule(const std::string& moduleName, const OpenedFile& output,
   return true;
 }
 
-std::string_view StripComment(std::string_view line) {
-  // Between quotes a ";" cuts nothing; an unpaired quote protects the rest.
-  std::size_t end = 0;
-  bool inQuotes = false;
-  for (;;) {
-    std::size_t quote = line.find('"', end);
-    if (!inQuotes) {
-      std::size_t semicolon = line.find(';', end);
-      if (semicolon < quote) {
-        end = semicolon;
-        break;
-      }
-    }
-    if (quote == std::string_view::npos) {
-      end = line.size();
-      break;
-    }
-    inQuotes = !inQuotes;
-    end = quote + 1;
-  }
-  while (end > 0 && line[end - 1] == ' ') --end;
-  return line.substr(0, end);
+std::string_view StripComment(std::string_view line, std::string& scratch) {
+  return line.substr(0, LengthWithoutComment(line, scratch));
 }
 
 std::string_view ShapeLine(std::string_view line, LineVerdict verdict, const LineModes& modes,
@@ -158,6 +150,6 @@ std::string_view ShapeLine(std::string_view line, LineVerdict verdict, const Lin
     scratch.append(line);
     return scratch;
   }
-  if (modes.SmallMode && line.find(';') != std::string_view::npos) return StripComment(line);
+  if (modes.SmallMode && line.find(';') != std::string_view::npos) return StripComment(line, scratch);
   return line;
 }

@@ -54,8 +54,9 @@ bool ProcessModule(const std::string& moduleName, const OpenedFile& output,
                    ModuleLines& lines, std::string& message);
 
 // The line without its comment: cut at the first ";" outside double quotes,
-// trailing blanks removed.
-std::string_view StripComment(std::string_view line);
+// trailing blanks removed, as a run's lines are cut in small mode; scratch is
+// room to work in.
+std::string_view StripComment(std::string_view line, std::string& scratch);
 
 // The output text for a line by its verdict and the modes (empty: write
 // nothing); scratch holds a commented-out line.

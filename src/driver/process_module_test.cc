@@ -33,9 +33,10 @@ TEST(StripComment, CutsAtTheFirstSemicolonOutsideDoubleQuotes) {
       {" DC.B \"a\";\"b;\"", " DC.B \"a\""},
       {"", ""},
   };
+  std::string scratch;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(c.stripped, StripComment(c.line));
+    EXPECT_EQ(c.stripped, StripComment(c.line, scratch));
   }
 }
 

@@ -41,6 +41,39 @@ void WriteWithCrLf(FileSlot& slot, std::string_view lines, bool wide) {
   }
 }
 
+// Lines with small mode's cut made in each. Each piece ends at a line end,
+// so that blanks in front of a cut are still in the buffer when the cut
+// drops them, and is taken small enough for its copy to fit.
+void WriteWithoutComments(FileSlot& slot, std::string_view lines, bool wide) {
+  while (!lines.empty()) {
+    if (BufferSize - slot.pos < 256) Flush(slot);
+    std::size_t room = (BufferSize - slot.pos - 64) / 3 * 2;
+    std::size_t size = lines.size();
+    if (size > room) {
+      const void* lineFeed = memrchr(lines.data(), '\n', room);
+      if (lineFeed == nullptr && slot.pos > 0) {
+        Flush(slot);
+        continue;
+      }
+      if (lineFeed == nullptr) {
+        // One line longer than the buffer holds: cut in memory of its own.
+        size = static_cast<std::size_t>(
+            static_cast<const char*>(std::memchr(lines.data() + room, '\n', size - room)) -
+            lines.data() + 1);
+        std::string copy(size / 2 * 3 + 128, '\0');
+        char* end = CutComments(lines.data(), size, wide, copy.data());
+        Gather(slot, {copy.data(), static_cast<std::size_t>(end - copy.data())});
+        lines.remove_prefix(size);
+        continue;
+      }
+      size = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - lines.data() + 1);
+    }
+    char* to = slot.buffer.get() + slot.pos;
+    slot.pos += CutComments(lines.data(), size, wide, to) - to;
+    lines.remove_prefix(size);
+  }
+}
+
 }  // namespace
 
 void WriteLine(FileTable& files, int number, std::string_view text) {
@@ -76,4 +109,19 @@ void WritePlainLines(FileTable& files, int number, const PlainRun& run) {
     std::memcpy(slot.buffer.get() + slot.pos, lines.data(), lines.size());
     slot.pos += lines.size();
   }
+}
+
+void WriteLinesWithoutComments(FileTable& files, int number, const PlainRun& run) {
+  if (!run.Lines.empty()) WriteWithoutComments(SlotOf(files, number), run.Lines, files.WideScan);
+}
+
+std::size_t LengthWithoutComment(std::string_view line, std::string& scratch) {
+  // The line with a line end, the bytes the cut reads past it, and room
+  // for its copy.
+  std::size_t size = line.size() + 1;
+  scratch.assign(line);
+  scratch.resize(size + 128 + size / 2 * 3 + 128, '\n');
+  char* to = scratch.data() + size + 128;
+  std::size_t copied = static_cast<std::size_t>(CutComments(scratch.data(), size, false, to) - to);
+  return copied == 0 ? 0 : copied - 2;
 }

@@ -71,6 +71,73 @@ TEST(ExpandLineFeeds, PutsCrBeforeEachLoneLineFeed) {
   }
 }
 
+// Small mode's cut the plain way, one line at a time: the line up to its
+// first ";" outside double quotes, spaces in front of the cut removed when the
+// line holds a ";" anywhere; a line left empty is dropped, the others end
+// with CR LF.
+std::string CutPlainly(std::string_view lines) {
+  std::string result;
+  while (!lines.empty()) {
+    std::size_t lineFeed = lines.find('\n');
+    std::string_view line = lines.substr(0, lineFeed);
+    lines.remove_prefix(lineFeed + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string text;
+    bool inQuotes = false;
+    for (char c : line) {
+      if (c == ';' && !inQuotes) break;
+      if (c == '"') inQuotes = !inQuotes;
+      text += c;
+    }
+    if (line.find(';') != std::string_view::npos) {
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+    }
+    if (!text.empty()) result += text + "\r\n";
+  }
+  return result;
+}
+
+// Lines of blanks, tabs, letters, ";" and double quotes with both line ends,
+// cut 16 and 32 bytes at a time from every offset and in every length that
+// ends at a line end, with bytes after them that must not be judged: every
+// mark falls on every place of a block and on both sides of its edges.
+TEST(CutComments, CutsEachLineAsTheLineRuleSays) {
+  std::mt19937 random(11);
+  std::string text;
+  while (text.size() < 1500) {
+    std::size_t length = 1 + random() % (random() % 4 == 0 ? 150 : 12);
+    for (std::size_t k = 0; k < length; ++k) text += "ab  \t;\""[random() % 7];
+    text += random() % 2 ? "\n" : "\r\n";
+  }
+  const std::string trap(128, ';');  // read past the end, never copied
+  std::vector<bool> ways = {false};
+  if (FileTable().WideScan) ways.push_back(true);
+  for (bool wide : ways) {
+    for (std::size_t start = 0; start < text.size(); start = text.find('\n', start) + 1) {
+      for (std::size_t end = start; end < text.size() && end < start + 400;
+           end = text.find('\n', end) + 1) {
+        std::size_t size = end - start;
+        std::string piece = text.substr(start, size) + trap;
+        std::string copy(size * 3 / 2 + 64, '?');
+        char* cut = CutComments(piece.data(), size, wide, copy.data());
+        copy.resize(static_cast<std::size_t>(cut - copy.data()));
+        ASSERT_EQ(CutPlainly(text.substr(start, size)), copy)
+            << "wide " << wide << " start " << start << " size " << size;
+      }
+    }
+  }
+}
+
+TEST(LengthWithoutComment, CutsOneLineAsARunsLinesAreCut) {
+  std::string scratch;
+  for (std::string line : {"", ";", "  ;x", "a \t ;x", "\"a;b\"  ", "a\"b;c  ", "abc  "}) {
+    SCOPED_TRACE(line);
+    std::string expected = CutPlainly(line + "\n");
+    if (!expected.empty()) expected.resize(expected.size() - 2);
+    EXPECT_EQ(expected.size(), LengthWithoutComment(line, scratch));
+  }
+}
+
 // Runs as they come from the reader (with readable bytes after them) written
 // after some bytes already held, so that the pieces the copy is made in end
 // on every side of a CR LF; large runs, once copied and once written from
@@ -111,6 +178,36 @@ TEST_F(LineWriterTest, WritePlainLinesWritesEveryLineEndAsCrLf) {
       std::string expected = WithCrLf(c.run, false);
       EXPECT_TRUE(ReadFile("out.txt") == before + expected + expected)
           << "the written bytes differ";
+      DeleteFile("out.txt");
+    }
+  }
+}
+
+// Runs written in small mode's shape after some bytes already held, so that
+// the pieces they are cut in end anywhere in the buffer: the pieces end at
+// line ends, blanks in front of a cut are dropped even where a piece began
+// after them, and a line longer than the buffer is cut whole.
+TEST_F(LineWriterTest, WriteLinesWithoutCommentsCutsAcrossPieces) {
+  std::string lines;
+  for (std::size_t k = 0; lines.size() < ReadBufferSize - 100; ++k) {
+    std::string text(k % 9, static_cast<char>('a' + k % 26));
+    text += std::string(k % 4, ' ') + (k % 3 == 0 ? "; remark" : k % 5 == 0 ? "\"q;\"  " : "");
+    lines += text + (k % 2 == 0 ? "\n" : "\r\n");
+  }
+  std::string longLine = std::string(ReadBufferSize, 'x') + "   ; remark\n";
+  for (const std::string& run : {lines, longLine, lines.substr(0, lines.find('\n', 3000) + 1)}) {
+    for (std::size_t held : {0, 1, 7, 5000, 130000}) {
+      SCOPED_TRACE(testing::Message() << run.size() << " bytes, " << held << " bytes held");
+      int number = LowestFreeFileNumber(files_);
+      ASSERT_EQ(Creation::Made, CreateForWriting(files_, number, "out.txt"));
+      const std::string before(held, 'h');
+      WriteLines(files_, number, before);
+      std::string buffer = run + std::string(128, '\n');
+      PlainRun plain;
+      plain.Lines = std::string_view(buffer).substr(0, run.size());
+      WriteLinesWithoutComments(files_, number, plain);
+      CloseFileNumber(files_, number);
+      EXPECT_TRUE(ReadFile("out.txt") == before + CutPlainly(run)) << "the written bytes differ";
       DeleteFile("out.txt");
     }
   }

@@ -234,6 +234,19 @@ void WriteLines(FileTable& files, int number, std::string_view lines);
 // needs none goes out from the read buffer, uncopied.
 void WritePlainLines(FileTable& files, int number, const PlainRun& run);
 
+// Writes a run as ReadPlainLines hands it over (bytes after it are read past)
+// in small mode's shape: in each line the first ";" outside double quotes cuts
+// off the rest, and the blanks (spaces) in front of the cut go too; a line
+// whose every ";" stands between quotes, or that holds an unpaired quote
+// before its first ";", loses only the blanks at its end; a line without ";"
+// stays whole. A line left empty is not written; the others end with CR LF.
+void WriteLinesWithoutComments(FileTable& files, int number, const PlainRun& run);
+
+// The length of line (one line, without its line end) once small mode's cut
+// has been made in it, as WriteLinesWithoutComments makes it in each line;
+// scratch is room to work in.
+std::size_t LengthWithoutComment(std::string_view line, std::string& scratch);
+
 // Writes out what is buffered and closes number.
 void CloseFileNumber(FileTable& files, int number);
 

@@ -204,11 +204,12 @@ __attribute__((always_inline)) inline CleanBlocks NarrowCleanBlocks(const char* 
       if constexpr (Mark == LineMark::Semicolon)
         found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, semicolon));
       if constexpr (Mark == LineMark::Directive)
-        found = _mm_or_si128(found, _mm_and_si128(_mm_cmpeq_epi8(bytes, semicolon),
-                                                  _mm_cmpeq_epi8(after, hash)));
+        found = _mm_or_si128(
+            found, _mm_and_si128(_mm_cmpeq_epi8(bytes, semicolon), _mm_cmpeq_epi8(after, hash)));
       // A CR without its LF, and a line end right after a line feed.
       found = _mm_or_si128(found, _mm_andnot_si128(_mm_cmpeq_epi8(after, lf), isCr));
-      found = _mm_or_si128(found, _mm_and_si128(_mm_cmpeq_epi8(before, lf), _mm_or_si128(isCr, isLf)));
+      found =
+          _mm_or_si128(found, _mm_and_si128(_mm_cmpeq_epi8(before, lf), _mm_or_si128(isCr, isLf)));
       foundParts[part] = found;
       loneParts[part] = _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), isLf);
       faults = _mm_or_si128(faults, found);
@@ -233,8 +234,7 @@ __attribute__((always_inline)) inline CleanBlocks NarrowCleanBlocks(const char* 
       break;
     }
     loneSeen = _mm_or_si128(loneSeen, lone);
-    if (lineFeeds)
-      clean.runEnd = block + 64 - static_cast<std::size_t>(__builtin_clzll(lineFeeds));
+    if (lineFeeds) clean.runEnd = block + 64 - static_cast<std::size_t>(__builtin_clzll(lineFeeds));
   }
   clean.lone = _mm_movemask_epi8(loneSeen) != 0;
 #else
@@ -299,8 +299,7 @@ __attribute__((target("avx2"))) inline CleanBlocks WideCleanBlocks(const char* d
       break;
     }
     loneSeen = _mm256_or_si256(loneSeen, lone);
-    if (lineFeeds)
-      clean.runEnd = block + 64 - static_cast<std::size_t>(__builtin_clzll(lineFeeds));
+    if (lineFeeds) clean.runEnd = block + 64 - static_cast<std::size_t>(__builtin_clzll(lineFeeds));
   }
   clean.lone = !_mm256_testz_si256(loneSeen, loneSeen);
   clean.block = block;
@@ -322,7 +321,6 @@ __attribute__((always_inline)) inline RunEnd PlainRunEnd(const char* data, std::
                                                          std::size_t end, BlockFaults& last) {
   std::size_t runEnd = pos;
   std::uint64_t lone = 0;
-  bool swept = false;
   for (std::size_t block = pos & ~std::size_t{63}; end - block > 64; block += 64) {
     if (last.block != block || last.mark != Mark)
       RecordFaults(Masks(data + block), data, block, Mark, last);
@@ -335,13 +333,12 @@ __attribute__((always_inline)) inline RunEnd PlainRunEnd(const char* data, std::
     lone |= lineEnds & last.loneLineFeeds;
     if (lineEnds) runEnd = block + 64 - static_cast<std::size_t>(__builtin_clzll(lineEnds));
     if (faults) break;
-    if (!swept) {
-      swept = true;
-      CleanBlocks clean = Clean(data, block + 64, end, last);
-      if (clean.runEnd) runEnd = clean.runEnd;
-      lone |= clean.lone;
-      block = clean.block - 64;
-    }
+    // The sweep stops at a block with a fault, which the next turn judges
+    // bit by bit, or where the buffer ends (without SSE2 it takes no block).
+    CleanBlocks clean = Clean(data, block + 64, end, last);
+    if (clean.runEnd) runEnd = clean.runEnd;
+    lone |= clean.lone;
+    block = clean.block - 64;
   }
   return {runEnd, lone != 0};
 }
@@ -491,13 +488,20 @@ __attribute__((always_inline)) inline char* DropBlanks(char* start, char* end) {
 // does, and the output is looked at again only where a cut drops blanks.
 // Always inlined, so that the wide masks are worked out inside the loop.
 template <CutMasks (*Masks)(const char*), void (*Copy)(char*, const char*)>
-__attribute__((always_inline)) inline char* CutLines(const char* from, std::size_t size,
-                                                     char* to) {
-  char* lineOut = to;             // where the current line's text starts in the copy
-  bool cutting = false;           // a ";" outside quotes was met: the rest of the line goes
-  bool inQuotes = false;          // between double quotes
-  bool quotedSemicolon = false;   // a ";" stood between quotes: blanks at the end go
+__attribute__((always_inline)) inline char* CutLines(const char* from, std::size_t size, char* to) {
+  char* lineOut = to;            // where the current line's text starts in the copy
+  bool cutting = false;          // a ";" outside quotes was met: the rest of the line goes
+  bool inQuotes = false;         // between double quotes
+  bool quotedSemicolon = false;  // a ";" stood between quotes: blanks at the end go
   std::uint64_t crBefore = 0;
+  // A cut line ends with CR LF unless nothing of it is left.
+  auto endLine = [&] {
+    if (to != lineOut) {
+      *to++ = '\r';
+      *to++ = '\n';
+    }
+    lineOut = to;
+  };
   for (std::size_t block = 0; block < size; block += 64) {
     const char* p = from + block;
     CutMasks m = Masks(p);
@@ -511,16 +515,11 @@ __attribute__((always_inline)) inline char* CutLines(const char* from, std::size
       std::size_t at = static_cast<std::size_t>(__builtin_ctzll(events));
       std::uint64_t bit = std::uint64_t{1} << at;
       if (cutting) {
-        // Everything up to the line feed goes; the line ends with CR LF
-        // unless nothing of it is left.
+        // Everything up to the line feed goes.
         std::uint64_t lineFeeds = events & m.lf;
         if (!lineFeeds) break;
         at = static_cast<std::size_t>(__builtin_ctzll(lineFeeds));
-        if (to != lineOut) {
-          *to++ = '\r';
-          *to++ = '\n';
-        }
-        lineOut = to;
+        endLine();
         done = at + 1;
         cutting = inQuotes = quotedSemicolon = false;
         events &= ~((std::uint64_t{2} << at) - 1);
@@ -534,11 +533,7 @@ __attribute__((always_inline)) inline char* CutLines(const char* from, std::size
           to += at - done;
           if (to != lineOut && to[-1] == '\r') --to;
           to = DropBlanks(lineOut, to);
-          if (to != lineOut) {
-            *to++ = '\r';
-            *to++ = '\n';
-          }
-          lineOut = to;
+          endLine();
           done = at + 1;
           quotedSemicolon = false;
         } else {

@@ -198,7 +198,7 @@ void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark,
   int out = 0;
   if (!output.empty()) {
     out = LowestFreeFileNumber(files);
-    Check(CreateForWriting(files, out, output) == Creation::Made, "the output can be made");
+    OpenOutputForWriting(files, listings, out, output, output);
   }
   std::size_t count = 0;
   auto take = [&](std::string_view line) {
@@ -246,7 +246,7 @@ void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark,
   CloseFileNumber(files, out);
   std::string written, lines;
   Check(ReadWholeFile(output, written), "the output can be read");
-  DeleteFile(output);
+  Check(unlink(output.c_str()) == 0, "the output can be removed");
   for (const std::string& line : expected) lines += line + "\r\n";
   Check(written == lines, "runs and lines are written as the lines, each with CR LF");
 }

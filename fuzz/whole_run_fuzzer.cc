@@ -2,11 +2,10 @@
 // scratch directory: it never crashes and never writes outside its
 // directory. Only the output and the dependency file (-m) may change: the
 // output unless -w, --check or --map is given, the dependency file only when
-// such a build succeeds, and then it holds well-formed rules. A successful
-// run leaves no temporary behind (a failed build may keep its temporaries,
-// --check and --map never do), so a successful -w, and any --check or --map
-// run, changes no file at all, and two of
-// those three together fail and change nothing; --help and --version
+// such a build succeeds, and then it holds well-formed rules. No run leaves
+// a temporary behind, whether it succeeds or fails, so any -w, --check or
+// --map run changes no file at all, and two of those three together fail
+// and change nothing; --help and --version
 // succeed and change nothing. Nothing carries over from one run to the
 // next: each input is run twice, and the second run ends as the first did.
 //
@@ -315,12 +314,11 @@ bool ReadRules(const std::string& bytes, std::vector<std::string>& prerequisites
   return first[colon] == ':' && first.compare(colon + 1, std::string::npos, listed) == 0;
 }
 
-// Only the files named by keys may change or appear; a file that was not
-// there before may also be a temporary (never in SUB) of a run that may keep
-// them (a failed build).
+// Only the files named by keys may change or appear: no temporary remains
+// after any run, successful or not.
 void CheckFiles(const std::map<std::string, std::string>& before,
-                const std::map<std::string, std::string>& after, const std::set<std::string>& keys,
-                bool leavesNoTemporary) {
+                const std::map<std::string, std::string>& after,
+                const std::set<std::string>& keys) {
   for (const auto& [path, held] : before) {
     Check(after.count(path) != 0, "no file is deleted that the run did not make");
     Check(after.at(path) == held || keys.count(LowerCase(path)) != 0,
@@ -328,9 +326,8 @@ void CheckFiles(const std::map<std::string, std::string>& before,
   }
   for (const auto& [path, held] : after) {
     if (before.count(path) != 0 || keys.count(LowerCase(path)) != 0) continue;
-    Check(IsTemporaryName(path),
-          "no file is made but the output, the dependency file and temporaries");
-    Check(!leavesNoTemporary, "a successful run, --check or --map leaves no temporary behind");
+    Check(!IsTemporaryName(path), "no temporary remains after any run");
+    Check(false, "no file is made but the output and the dependency file");
   }
 }
 
@@ -372,21 +369,10 @@ void CheckRun(int status, const Request& request, const std::map<std::string, st
   }
   keys.erase("");
   // --check and --map leave no file, also when the directives stop them.
-  CheckFiles(before, after, keys, succeeded || request.checking || request.mapping);
+  CheckFiles(before, after, keys);
   if (succeeded && keys.count(request.dependency) != 0) {
     CheckDependencyFile(before, after, request);
   }
-}
-
-// The files a run left, without the temporaries it made: their names
-// follow the clock.
-std::map<std::string, std::string> WithoutNewTemporaries(
-    std::map<std::string, std::string> after, const std::map<std::string, std::string>& before) {
-  for (auto entry = after.begin(); entry != after.end();) {
-    bool made = IsTemporaryName(entry->first) && before.count(entry->first) == 0;
-    entry = made ? after.erase(entry) : std::next(entry);
-  }
-  return after;
 }
 
 // The fixture and the fuzzed files, laid out afresh.
@@ -710,8 +696,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Console again;
   Check(RunWithConsole(arguments, input, again) == status,
         "a second run of the same input ends the same way");
-  Check(WithoutNewTemporaries(RunFiles(), before) == WithoutNewTemporaries(after, before),
-        "a second run of the same input leaves the same files");
+  Check(RunFiles() == after, "a second run of the same input leaves the same files");
   Check(!request.mapping || again.out == console.out,
         "a second map of the same input prints the same");
 

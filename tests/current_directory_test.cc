@@ -166,14 +166,6 @@ std::vector<long> TemporariesTried(const std::vector<EntryCall>& calls, bool rem
   return counters;
 }
 
-// counters less the first of them (which is what the run was seeded with,
-// plus the steps it had taken by then).
-std::vector<long> StepsFrom(long first, const std::vector<long>& counters) {
-  std::vector<long> steps;
-  for (long counter : counters) steps.push_back(counter - first);
-  return steps;
-}
-
 // --- A read-only current directory -------------------------------------------
 
 // The modules, lists and outputs of the read-only directory "ro" beside the
@@ -334,62 +326,80 @@ TEST_F(CurrentDirectory, RemovedCurrentDirectoryWithShortNames) {
   }
 }
 
-// Where a quoted or long name needs a temporary, a removed directory refuses
-// it otherwise than by taking no new file: that stays a fatal stop, and where
-// the output is still to be opened it keeps what it held.
-TEST_F(CurrentDirectory, RemovedCurrentDirectoryStopsWhereATemporaryIsNeeded) {
+// Quoted and long names need no temporary in the current directory: modules
+// and lists are read directly, and an output's temporary is made beside it.
+// Only an output named relative to the removed directory cannot be made, and
+// that stops the run at the open, before any module is read.
+TEST_F(CurrentDirectory, RemovedCurrentDirectoryWithLongNames) {
   ShortDirectory base;
   ASSERT_FALSE(base.path().empty());
   const std::string& b = base.path();
   EnterRemovedDirectory(b);
+  WriteFile(b + "/longlistofpaths.lst", CrLf({"\"" + b + "/my module.s\"", b + "/b.s"}));
   const std::vector<std::string> files = ListFiles(b);
   struct Case {
     const char* what;
     std::vector<std::string> arguments;
-    bool outputKept;  // the stop comes before the output is opened
+    std::string output;  // the file written
+    std::string merged;
   };
   const Case kCases[] = {
-      {"a long output", {"-o" + b + "/longoutputname.s", b + "/a.s"}, true},
-      {"a quoted output", {"-o\"" + b + "/out.s\"", b + "/a.s"}, true},
-      {"a long list", {"-o" + b + "/out.s", "-l" + b + "/longlistname.lst"}, true},
-      {"a long module", {"-o" + b + "/out.s", b + "/a.s", b + "/longmodulename.s"}, false},
-      {"a quoted module", {"-o" + b + "/out.s", "\"" + b + "/my module.s\""}, false},
+      {"a long output", {"-o" + b + "/longoutputname.s", b + "/a.s"}, "longoutputname.s",
+       CrLf({"\tA"})},
+      {"a quoted output", {"-o\"" + b + "/out.s\"", b + "/a.s"}, "out.s", CrLf({"\tA"})},
+      {"a long list", {"-o" + b + "/out.s", "-l" + b + "/longlistofpaths.lst"}, "out.s",
+       CrLf({"\tQUOTED", "\tB"})},
+      {"a long module", {"-o" + b + "/out.s", b + "/a.s", b + "/longmodulename.s"}, "out.s",
+       CrLf({"\tA", "\tLONG"})},
+      {"a quoted module", {"-o" + b + "/out.s", "\"" + b + "/my module.s\""}, "out.s",
+       CrLf({"\tQUOTED"})},
   };
   for (const Case& c : kCases) {
-    for (bool quiet : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (quiet ? " -q" : ""));
-      std::vector<std::string> arguments = c.arguments;
-      if (quiet) arguments.push_back("-q");
-      RunResult run = RunBinary(arguments);
-      std::string reason = ExpectFatalStop(run, quiet);
-      EXPECT_TRUE(StartsWith(reason, "Cannot create ")) << reason;
-      EXPECT_NE(reason.find(".TMP: No such file or directory."), std::string::npos) << reason;
-      if (c.outputKept) {
-        EXPECT_EQ(ReadFile(b + "/out.s"), Old);
-        EXPECT_EQ(ReadFile(b + "/longoutputname.s"), Old);
-      }
-      EXPECT_EQ(ListFiles(b), files);
-    }
+    SCOPED_TRACE(c.what);
+    WriteFile(b + "/" + c.output, Old);
+    RunResult run = RunBinary(c.arguments);
+    ExpectDone(run);
+    EXPECT_EQ(ReadFile(b + "/" + c.output), c.merged);
+    EXPECT_EQ(ListFiles(b), files);
+  }
+  for (bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "an output in the removed directory -q" : "an output in the removed directory");
+    std::vector<std::string> arguments = {"-olongoutputname.s", b + "/a.s"};
+    if (quiet) arguments.push_back("-q");
+    RunResult run = RunBinary(arguments);
+    EXPECT_EQ(ExpectFatalStop(run, quiet),
+              "Cannot create longoutputname.s: No such file or directory.");
+    EXPECT_EQ(ListFiles(b), files);
   }
 }
 
 // --- The existence test and the counter ---------------------------------------
 
 // The arguments of the counter runs below and the steps of their counter:
-//   the long list through a temporary (made, step 1), its existence test (2);
+//   the long list, read directly (the name its copy once took, step 1), its
+//   existence test (2);
 //   the existence of the five names gathered (3 to 7, the missing one too);
-//   the long output through a temporary (made, 8);
-//   a.s (9); "my module.s" (made, 10, and its existence 11);
-//   "MY MODULE.S" from the list (made, 12, and 13); B.S (14).
+//   the output's temporary (8), the one file a run of them makes;
+//   a.s (9); "my module.s" (10 and 11); "MY MODULE.S" from the list (12 and
+//   13); B.S (14).
 const std::vector<std::string> kCounterArguments = {
     "-olongoutputname.s", "-llonglistname.lst", "a.s", "\"my module.s\"", "missingmodulename.s"};
 const std::string kCounterMerge = CrLf({"\tA", "\tQUOTED", "\tQUOTED", "\tB"});
-const std::vector<long> kTemporariesMade = {0, 7, 9, 11};  // steps 1, 8, 10 and 12
+constexpr long kOutputStep = 8;
 
-// In a writable directory the temporaries for quoted and long names are still
-// made, each under the next name of the counter, and removed once read; the
-// existence tests between them take a step each but make no file.
-TEST_F(CurrentDirectory, WritableCurrentDirectoryStillMakesAndRemovesTemporaries) {
+// The counter behind the output's temporary lies kOutputStep steps past the
+// seed, which the run took from the clock between earliest and latest; the
+// run rounds hundredths, we cut them.
+void ExpectOutputStep(long counter, long earliest, long latest) {
+  if (latest < earliest) return;  // midnight came between
+  EXPECT_GE(counter - kOutputStep, earliest);
+  EXPECT_LE(counter - kOutputStep, latest + 1);
+}
+
+// In a writable directory the one temporary is the output's, made under the
+// name the counter reaches after the reads and existence tests before it,
+// and renamed to the output at the end.
+TEST_F(CurrentDirectory, WritableCurrentDirectoryMakesOnlyTheOutputsTemporary) {
   MakeModules(".");
   DirectoryWatch watch(dir_);
   if (!watch.Watching()) GTEST_SKIP() << "inotify is not available";
@@ -402,34 +412,21 @@ TEST_F(CurrentDirectory, WritableCurrentDirectoryStillMakesAndRemovesTemporaries
   ExpectDone(run);
   EXPECT_EQ(ReadFile("longoutputname.s"), kCounterMerge);
   std::vector<std::string> changes = watch.Changes();
-  ASSERT_FALSE(changes.empty());
-  const long first = TemporaryCounter(changes[0].substr(1));
-  ASSERT_GE(first, 0) << changes[0];
-  auto temporary = [first](const char* change, long step) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%08ld.TMP", first + step);
-    return change + std::string(name);
-  };
-  EXPECT_EQ(changes, (std::vector<std::string>{
-                         temporary("+", 0), temporary("-", 0),    // the list
-                         temporary("+", 7),                       // the output
-                         temporary("+", 9), temporary("-", 9),    // "my module.s"
-                         temporary("+", 11), temporary("-", 11),  // "MY MODULE.S"
-                         "+longoutputname.s", temporary("-", 7),  // copied back
-                     }));
-  // The first name follows the seed; the run rounds hundredths, we cut them.
-  if (latest >= earliest) {
-    EXPECT_GE(first - 1, earliest);
-    EXPECT_LE(first - 1, latest + 1);
-  }
+  ASSERT_EQ(changes.size(), 3u) << changes.size();
+  const long counter = TemporaryCounter(changes[0].substr(1));
+  ASSERT_GE(counter, 0) << changes[0];
+  EXPECT_EQ(changes, (std::vector<std::string>{"+" + changes[0].substr(1), "-" + changes[0].substr(1),
+                                               "+longoutputname.s"}))
+      << "made, then renamed to the output";
+  ExpectOutputStep(counter, earliest, latest);
   std::vector<std::string> after = before;
   after.push_back("longoutputname.s");
   std::sort(after.begin(), after.end());
   EXPECT_EQ(ListFiles(), after);
 }
 
-// The same run in a read-only directory tries the very names the writable
-// one made, step for step, and reads and writes the files directly instead.
+// The same run in a read-only directory tries the very name the writable one
+// made, step for step, and writes the output in place directly instead.
 TEST_F(CurrentDirectory, ReadOnlyCurrentDirectoryAdvancesTheCounterAsIfTemporariesWereMade) {
   std::string strace = FindStrace();
   if (strace.empty()) GTEST_SKIP() << "strace is not installed";
@@ -446,7 +443,9 @@ TEST_F(CurrentDirectory, ReadOnlyCurrentDirectoryAdvancesTheCounterAsIfTemporari
     SCOPED_TRACE(writable ? "writable" : "read-only");
     ASSERT_EQ(chdir((dir_ + (writable ? "/rw" : "/ro")).c_str()), 0);
     const std::vector<std::string> before = ListFiles();
+    const long earliest = HundredthsSinceMidnightNow();
     TracedRun run = RunTraced(strace, kCounterArguments);
+    const long latest = HundredthsSinceMidnightNow();
     if (run.trace.empty()) GTEST_SKIP() << "strace cannot follow the binary here";
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(ReadFile("longoutputname.s"), kCounterMerge);
@@ -454,15 +453,14 @@ TEST_F(CurrentDirectory, ReadOnlyCurrentDirectoryAdvancesTheCounterAsIfTemporari
 
     std::vector<EntryCall> calls = CallsThatMakeOrRemove(run.trace);
     std::vector<long> made = TemporariesTried(calls, false);
-    ASSERT_FALSE(made.empty()) << run.trace;
-    EXPECT_EQ(StepsFrom(made[0], made), kTemporariesMade) << run.trace;
+    ASSERT_EQ(made.size(), 1u) << run.trace;
+    ExpectOutputStep(made[0], earliest, latest);
     for (const EntryCall& call : calls) {
       if (TemporaryCounter(call.paths.empty() ? "" : call.paths[0]) < 0) continue;
       EXPECT_EQ(call.succeeded, writable) << call.call << " " << call.paths[0];
     }
-    std::vector<long> removed = TemporariesTried(calls, true);
-    EXPECT_EQ(StepsFrom(made[0], removed),
-              writable ? (std::vector<long>{0, 9, 11, 7}) : std::vector<long>{});
+    EXPECT_EQ(TemporariesTried(calls, true), writable ? made : std::vector<long>{})
+        << "its bytes written in place, then removed";
   }
 }
 

@@ -13,9 +13,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,14 +97,14 @@ TEST_F(Faults, UnreadableInputStopsTheRun) {
   const Case kCases[] = {
       {"locked.s", "locked.s"},                      // a module
       {"-llocked.lst", "locked.lst"},                // a list file
-      {"lockedmodulename.s", "lockedmodulename.s"},  // a module read through a temporary
+      {"lockedmodulename.s", "lockedmodulename.s"},  // a long-named module, read directly
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.input);
     RunResult run = RunBinary({"-oout.s", "a.s", c.input}, BecomeNobodyIfRoot);
     EXPECT_TRUE(MentionsName(ExpectFatalStop(run, false), c.named)) << run.err;
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
     unlink("out.s");
-    for (const std::string& name : Temporaries()) unlink(name.c_str());
   }
 }
 
@@ -312,30 +315,44 @@ TEST_F(Faults, FilesNamedLikeTemporariesAreNeverTouched) {
   EXPECT_EQ(ListFiles().size(), bystanders.size() + 4);
 }
 
+// When the merge cannot take the output's place at the end (here strace
+// makes the system refuse), the temporary is kept beside the output: it
+// holds the only complete merge, and the stop names both files.
 TEST_F(Faults, FailedCopyBackKeepsTheTemporary) {
+  std::string strace = FindStrace();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
   WriteFile("a.s", CrLf({"\tNOP"}));
-  ASSERT_EQ(mkdir("longoutputname.s", 0755), 0);
   struct Case {
-    const char* output;
-    const char* named;
+    const char* what;
+    const char* refused;  // the call made to fail, and how
+    bool outputThere;
   };
   const Case kCases[] = {
-      {"-olongoutputname.s", "longoutputname.s"},                  // the long name is a directory
-      {"-onowhere/longoutputname.s", "nowhere/longoutputname.s"},  // its directory is missing
-      {"-o\"/dev/full\"", "/dev/full"},  // quoted, so it goes through a temporary
+      {"a new output, renamed", "rename:error=EXDEV", false},
+      {"an existing output, written in place", "copy_file_range:error=ENOSPC", true},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.output);
-    RunResult run = RunBinary({c.output, "a.s"});
+    SCOPED_TRACE(c.what);
+    mkdir("sub", 0755);
+    if (c.outputThere) WriteFile("sub/longoutputname.s", CrLf({"\tOLD"}));
+    RunResult run = RunProgram(strace,
+                               {"-f", "-qq", "-o", "/dev/null", "-e",
+                                std::string("inject=") + c.refused, BRINDLE_BINARY,
+                                "-osub/longoutputname.s", "a.s"},
+                               [] { setenv("ASAN_OPTIONS", "detect_leaks=0", 1); });
+    if (run.status == 0 && run.err.empty()) GTEST_SKIP() << "strace cannot inject " << c.refused;
     std::string reason = ExpectFatalStop(run, false);
-    std::vector<std::string> temporaries = Temporaries();
+    std::vector<std::string> temporaries;
+    for (const std::string& name : ListFiles("sub")) {
+      if (IsTemporaryName(name)) temporaries.push_back(name);
+    }
     ASSERT_EQ(temporaries.size(), 1u) << "exactly the output's temporary is kept";
-    EXPECT_EQ(ReadFile(temporaries[0]), CrLf({"\tNOP"}));
-    EXPECT_TRUE(MentionsName(reason, temporaries[0])) << reason;
-    EXPECT_TRUE(MentionsName(reason, c.named)) << reason;
-    EXPECT_EQ(ListFiles().size(), 3u);
-    EXPECT_EQ(ListFiles("longoutputname.s"), std::vector<std::string>{});
-    unlink(temporaries[0].c_str());
+    EXPECT_EQ(ReadFile("sub/" + temporaries[0]), CrLf({"\tNOP"}));
+    EXPECT_EQ(reason, "Cannot copy sub/" + temporaries[0] + " to sub/longoutputname.s: " +
+                          std::strerror(c.outputThere ? ENOSPC : EXDEV) + ".");
+    EXPECT_EQ(ReadFile("sub/longoutputname.s"), c.outputThere ? CrLf({"\tOLD"}) : "<missing>");
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{}) << "nothing in the current directory";
+    RemoveTree("sub");
   }
 }
 
@@ -401,9 +418,9 @@ TEST_F(Faults, EightRunsAtOnceInOneDirectoryKeepToTheirOwnTemporaries) {
   }
 }
 
-// A run that fails after writing through a temporary leaves the lines in the
-// temporary and the named output as it was.
-TEST_F(Faults, FailedRunKeepsTheOutputTemporaryAndTheNamedFile) {
+// A run that fails after writing to the output's temporary removes it and
+// leaves the named output as it was.
+TEST_F(Faults, FailedRunRemovesTheOutputTemporaryAndKeepsTheNamedFile) {
   const std::string old = CrLf({"\tOLD"});
   WriteFile("longoutputname.s", old);
   WriteFile("a.s", CrLf({"\tWRITTEN", ";#ENDIF", ";#ENDIF", "\tNEVER"}));
@@ -411,10 +428,7 @@ TEST_F(Faults, FailedRunKeepsTheOutputTemporaryAndTheNamedFile) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "Corrupted stack.\r\n");
   EXPECT_EQ(ReadFile("longoutputname.s"), old);
-  std::vector<std::string> temporaries = Temporaries();
-  ASSERT_EQ(temporaries.size(), 1u);
-  EXPECT_EQ(ReadFile(temporaries[0]), CrLf({"\tWRITTEN"}));
-  EXPECT_EQ(ListFiles().size(), 3u);
+  EXPECT_EQ(ListFiles(), (std::vector<std::string>{"a.s", "longoutputname.s"}));
 }
 
 }  // namespace

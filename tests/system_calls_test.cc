@@ -72,8 +72,7 @@ double Total(const std::map<std::string, double>& calls) {
 // found in the letter case they have on disk: a name needs no failing call
 // to be found, and the existence test no stat but the one that tells a
 // regular file and which file it is, which the output checks and reading the
-// module then trust. A long name still takes its temporary, filled in the
-// kernel and read as it was made.
+// module then trust. A long name costs no more: it is read directly.
 TEST_F(SystemCalls, AModuleTakesAnOpenASizeTheReadsAndAClose) {
   std::string strace = FindStrace();
   if (strace.empty()) GTEST_SKIP() << "strace is not installed";
@@ -89,10 +88,7 @@ TEST_F(SystemCalls, AModuleTakesAnOpenASizeTheReadsAndAClose) {
       {"8.3 names in upper case", "M%04d.S", false, 5, 1},
       {"8.3 names in lower case", "m%04d.s", false, 5, 1},
       {"the output and the dependency file there already", "m%04d.s", true, 5, 1},
-      // the same, less the open and the size of the temporary, which is read
-      // as it was made; plus its creation, two copies (the second finds the
-      // end), the source's close and the temporary's removal
-      {"long names in lower case", "sound_player_%04d.s", false, 9, 2},
+      {"long names in lower case", "sound_player_%04d.s", false, 5, 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -32,7 +32,7 @@ bool OpenList(FileAccess& files, const std::string& name, std::size_t start,
               std::vector<EntryStart>* starts, std::string& message) {
   ListBeingRead list;
   list.file.requestedName = name;
-  list.file.mode = 0;
+  list.file.mode = OpenMode::Read;
   list.start = start;
   std::string missing;  // a list that is not there is no failure
   if (!OpenFile(files, list.file, missing)) {

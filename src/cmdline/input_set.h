@@ -37,6 +37,7 @@ struct EntryStart {
 struct InputSet {
   std::string OutputName;                  // -o, upper-cased as on the command line
   std::string OutputTypedName;             // -o in the letter case the user typed
+  std::string OutputPath;                  // -o resolved once: what is opened, replaced and mapped
   std::string DependencyName;              // -m, upper-cased; empty: no dependency file
   std::string DependencyTypedName;         // -m in the letter case the user typed
   std::uint64_t TracedLine = 0;            // -w: the output line to trace back; 0: none

@@ -13,9 +13,7 @@ bool WouldOverwriteAFileUsed(const std::string& path, const InputSet& inputs, Fi
                              std::string& message) {
   FileId dependency, output;
   if (!IdentifyPath(path, dependency)) return false;
-  if (IdentifyPath(ResolveOutputName(files.Listings, inputs.OutputName, inputs.OutputTypedName),
-                   output) &&
-      output == dependency) {
+  if (IdentifyPath(inputs.OutputPath, output) && output == dependency) {
     message = "Dependency file " + inputs.DependencyName + " is also the output file.";
     return true;
   }
@@ -60,8 +58,7 @@ bool WriteDependencyFile(const InputSet& inputs, FileAccess& files, std::string&
   for (const std::string& name : inputs.InputNames) add(name);
 
   int number = LowestFreeFileNumber(files.Files);
-  OpenOutputForWriting(files.Files, files.Listings, number, inputs.DependencyName,
-                       inputs.DependencyTypedName);
+  OpenOutputForWriting(files.Files, files.Listings, number, path, inputs.DependencyTypedName);
   WriteLines(files.Files, number,
              DependencyRules(PlainPath(inputs.OutputTypedName), prerequisites));
   CloseFileNumber(files.Files, number);

@@ -92,9 +92,7 @@ void ShowSummary(const Run& run) {
 // The output is an existing file that is also read as a module or a list.
 bool OutputIsAnInput(Run& run) {
   FileId output;
-  std::string path =
-      ResolveOutputName(run.files.Listings, run.inputs.OutputName, run.inputs.OutputTypedName);
-  return IdentifyPath(path, output) && IsAnInput(run.files, run.inputs, output);
+  return IdentifyPath(run.inputs.OutputPath, output) && IsAnInput(run.files, run.inputs, output);
 }
 
 // Merges one module into the output, whose line count before it is given;
@@ -107,7 +105,6 @@ std::uint64_t MergeModule(Run& run, std::size_t index, const OpenedFile& output,
   LineModes modes{options.NoDirectives, options.CommentMode, options.SmallMode};
   ModuleLines lines;
   lines.write = writing;
-  lines.leaveNoFile = options.CheckWanted || options.MapWanted;
   lines.module = index;
   lines.outputBefore = linesBefore;
   if (trace.Next < trace.Lines.size()) lines.trace = &trace;
@@ -145,9 +142,9 @@ void MergeModules(Run& run, LineTrace& trace) {
   const bool quiet = options.QuietMode;
   bool writing = !options.TraceGiven && !options.CheckWanted && !options.MapWanted;
   OpenedFile output;
-  output.requestedName = run.inputs.OutputName;
-  output.typedName = run.inputs.OutputTypedName;
-  output.mode = 1;
+  output.requestedName = run.inputs.OutputTypedName;
+  output.path = run.inputs.OutputPath;
+  output.mode = OpenMode::Write;
   std::string message;
   if (writing && !OpenFile(run.files, output, message)) Fail(quiet, message);
   std::uint64_t outputLines = 0;
@@ -158,7 +155,7 @@ void MergeModules(Run& run, LineTrace& trace) {
     Fail(quiet, "Output has only " + std::to_string(outputLines) + " lines.");
   }
 
-  // Closing copies a temporary output to its name; the rules follow it.
+  // Closing puts a temporary output in its place; the rules follow it.
   if (writing) {
     CloseFile(run.files, output);
     if (!run.inputs.DependencyName.empty() &&
@@ -170,7 +167,7 @@ void MergeModules(Run& run, LineTrace& trace) {
 
 void PrepareRun(Run& run) {
   const Options& options = run.options;
-  MakeTempName(run.files, "", 1, HundredthsSinceMidnight());
+  MakeTempName(run.files, "", true, HundredthsSinceMidnight());
   Say(options, Banner);
   std::string message;
   if (!BuildInputSet(options, run.files, run.inputs, message)) {
@@ -178,6 +175,8 @@ void PrepareRun(Run& run) {
     ShowUsage(options);
     Fail(options.QuietMode, message);
   }
+  run.inputs.OutputPath =
+      ResolveOutputName(run.files.Listings, run.inputs.OutputName, run.inputs.OutputTypedName);
   std::vector<std::string> seeds = SplitJoined(options.Symbols);
   run.directives.SymbolList = SeedSymbolList(seeds);
   if (options.CheckWanted) StartChecks(run.checks, seeds);
@@ -208,10 +207,9 @@ int MainSequence(Run& run, const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-// The run's file table closes whatever is still open, as it stands, when the
-// run goes out of scope after a failure.
-int RunBrindle(const std::vector<std::string>& arguments) {
-  Run run;
+namespace {
+
+int MainSequenceOrStop(Run& run, const std::vector<std::string>& arguments) {
   try {
     return MainSequence(run, arguments);
   } catch (const RunEnded& end) {
@@ -223,4 +221,15 @@ int RunBrindle(const std::vector<std::string>& arguments) {
     ShowFatalStop("Out of memory.");
     return 1;
   }
+}
+
+}  // namespace
+
+// Whatever ended the run, the files still open are closed as they stand and
+// the output's temporary is removed; after success nothing is left of either.
+int RunBrindle(const std::vector<std::string>& arguments) {
+  Run run;
+  int status = MainSequenceOrStop(run, arguments);
+  AbandonFiles(run.files);
+  return status;
 }

@@ -23,9 +23,7 @@ class OutputNames {
   explicit OutputNames(Run& run)
       : typed_(PlainPath(run.inputs.OutputTypedName)),
         asTyped_(WithoutQuotes(run.inputs.OutputTypedName)),
-        exists_(IdentifyPath(ResolveOutputName(run.files.Listings, run.inputs.OutputName,
-                                               run.inputs.OutputTypedName),
-                             output_)) {}
+        exists_(IdentifyPath(run.inputs.OutputPath, output_)) {}
 
   bool Match(const std::string& name) {
     auto known = seen_.find(name);

@@ -133,9 +133,9 @@ class PlainRunTest : public ScratchTest, public testing::WithParamInterface<bool
     directives.SymbolList = SeedSymbolList(SplitJoined(options.Symbols));
     Merged merged;
     OpenedFile out;
-    out.requestedName = UpperCase(output);
-    out.typedName = output;
-    out.mode = 1;
+    out.requestedName = output;
+    out.path = output;
+    out.mode = OpenMode::Write;
     if (traced == 0) {
       EXPECT_TRUE(OpenFile(files, out, merged.message)) << merged.message;
     }

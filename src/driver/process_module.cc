@@ -100,7 +100,7 @@ bool ProcessModule(const std::string& moduleName, const OpenedFile& output,
                    ModuleLines& lines, std::string& message) {
   OpenedFile module;
   module.requestedName = moduleName;
-  module.mode = 0;
+  module.mode = OpenMode::Read;
   if (!OpenFile(files, module, message)) {
     message = "Unable to open " + moduleName + ".";
     return false;
@@ -124,9 +124,7 @@ bool ProcessModule(const std::string& moduleName, const OpenedFile& output,
       verdict = ExamineLine(line, directives);
     }
     if (verdict == LineVerdict::Stop) {
-      // A build leaves a stopped module as it stands; --check and --map
-      // promise to leave no file.
-      if (lines.leaveNoFile) CloseFile(files, module);
+      // The module stays open; the end of the run closes it.
       message = directives.StopReason;
       return false;
     }

@@ -34,7 +34,6 @@ struct LineTrace {
 // How ProcessModule treats one module's lines, and what it counts of them.
 struct ModuleLines {
   bool write = true;                  // false: lines are counted as written, never written (-w)
-  bool leaveNoFile = false;           // a run that stops here still deletes the module's temporary
   bool countRuns = false;             // count the lines passed on in whole runs as well
   std::size_t module = 0;             // the module's place in the run's order (from 0)
   std::uint64_t outputBefore = 0;     // the lines written by the modules before it

@@ -94,9 +94,9 @@ class ProcessModuleTest : public ScratchTest {
   // listed at its first lookup, as at the start of a run.
   void OpenOutput() {
     output_ = OpenedFile();
-    output_.requestedName = "OUT.S";
-    output_.typedName = "out.s";
-    output_.mode = 1;
+    output_.requestedName = "out.s";
+    output_.path = "out.s";
+    output_.mode = OpenMode::Write;
     std::string message;
     ASSERT_TRUE(OpenFile(*files_, output_, message)) << message;
   }

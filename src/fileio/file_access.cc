@@ -1,6 +1,8 @@
-// Temporary names, the existence test, and opening files directly or through
-// a temporary that stands in for a quoted or long name.
+// Temporary names, the existence test, and opening files: quoted and long
+// names read directly, and such an output written to a temporary beside it.
 #include "fileio/file_access.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -17,56 +19,61 @@ std::string TempNameFor(std::int32_t counter) {
   return std::string(8 - std::min<std::size_t>(8, digits.size()), '0') + digits + ".TMP";
 }
 
-// The name typed for the output, or the requested one when none was typed.
-const std::string& TypedOrRequested(const OpenedFile& file) {
-  return file.typedName.empty() ? file.requestedName : file.typedName;
+// The directory part of a resolved path, ending in "/"; "" for a bare name.
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+// A quoted or long-named output that is missing or a regular file is written
+// to a temporary made in its own directory, so a failed run never touches
+// it. Where that directory takes no new file, it is written in place.
 void OpenForWriting(FileAccess& files, OpenedFile& file) {
-  if (file.viaTemp) {
-    // The temporary is written from empty, so the old output is not copied in.
+  file.actualName = file.path;
+  file.viaTemp = false;
+  if (NeedsShortName(file.requestedName) &&
+      ExamineOutput(file.path, file.requestedName) != OutputKind::Other) {
+    const std::string directory = DirectoryOf(file.path);
     for (;;) {
-      file.actualName = MakeTempName(files, "", 0, 0);
-      Creation made = CreateForWriting(files.Files, file.fileNumber, file.actualName);
+      std::string temporary = directory + MakeTempName(files, directory, false, 0);
+      Creation made =
+          CreateTemporary(files.Files, file.fileNumber, temporary, file.requestedName);
       if (made == Creation::Made) {
-        NoteFileMade(files.Listings, file.actualName);
+        NoteFileMade(files.Listings, temporary);
+        files.OutputTemporary = file.actualName = temporary;
+        file.viaTemp = true;
         return;
       }
       if (made == Creation::DirectoryRefuses) break;
       ForgetDirectories(files.Listings);  // the name was taken after the directory was listed
     }
-    file.viaTemp = false;
   }
-  file.actualName = file.requestedName;
-  OpenOutputForWriting(files.Files, files.Listings, file.fileNumber, file.requestedName,
-                       TypedOrRequested(file));
+  OpenOutputForWriting(files.Files, files.Listings, file.fileNumber, file.path,
+                       file.requestedName);
 }
 
 }  // namespace
 
-std::string MakeTempName(FileAccess& files, const std::string& sourceName, int seeded,
+// A name that is already there, in any letter case, is never used; a name
+// another program made after the directory was listed is met when the run
+// goes to make that temporary, and the next one is tried.
+std::string MakeTempName(FileAccess& files, const std::string& directory, bool seeded,
                          std::int32_t seed) {
-  if (seeded != 0) {
+  if (seeded) {
     files.TempCounter = seed;
     return TempNameFor(files.TempCounter);
   }
-  // A name that is already there, in any letter case, is never used; a name
-  // another program made after the directory was listed is skipped when the
-  // run goes to make it, and the directory is listed afresh.
   for (;;) {
     files.TempCounter = (files.TempCounter + 1) % TempNameCount;
     std::string name = TempNameFor(files.TempCounter);
-    if (CurrentDirectoryHas(files.Listings, name)) continue;
-    if (sourceName.empty()) return name;
-    Creation made = ShellCopyIfExists(files.Files, files.Listings, sourceName, name);
-    if (made == Creation::Made) return name;
-    if (made == Creation::DirectoryRefuses) return "";
-    ForgetDirectories(files.Listings);
+    if (DirectoryHas(files.Listings, "", name)) continue;
+    if (!directory.empty() && DirectoryHas(files.Listings, directory, name)) continue;
+    return name;
   }
 }
 
 bool FileExists(FileAccess& files, const std::string& name) {
-  MakeTempName(files, "", 0, 0);
+  MakeTempName(files, "", false, 0);
   return ShellIfExists(files.Listings, name);
 }
 
@@ -83,17 +90,15 @@ bool NeedsShortName(const std::string& name) {
 
 bool OpenFile(FileAccess& files, OpenedFile& file, std::string& message) {
   file.fileNumber = LowestFreeFileNumber(files.Files);
-  file.viaTemp = NeedsShortName(file.requestedName);
-  if (file.mode != 0) {
+  if (file.mode == OpenMode::Write) {
     OpenForWriting(files, file);
     return true;
   }
   file.actualName = file.requestedName;
-  if (file.viaTemp) {
-    std::string temp = MakeTempName(files, file.requestedName, 0, 0);
-    file.viaTemp = !temp.empty();
-    if (file.viaTemp) file.actualName = temp;
-  }
+  file.viaTemp = false;
+  // The name of the copy that once stood in for the file: later names and
+  // every console line stay as they were.
+  if (NeedsShortName(file.requestedName)) MakeTempName(files, "", false, 0);
   // The listings may still show a file another program has removed since;
   // the open then finds it gone.
   if (!FileExists(files, file.actualName) ||
@@ -106,11 +111,15 @@ bool OpenFile(FileAccess& files, OpenedFile& file, std::string& message) {
 
 void CloseFile(FileAccess& files, OpenedFile& file) {
   CloseFileNumber(files.Files, file.fileNumber);
-  if (file.mode == 1 && file.viaTemp) {
-    ShellCopy(files.Listings, file.actualName, file.requestedName, TypedOrRequested(file));
-  }
-  if (file.viaTemp) {
-    DeleteFile(file.actualName);
-    NoteFileRemoved(files.Listings, file.actualName);
-  }
+  if (!file.viaTemp) return;
+  // From here a failure keeps the temporary: it holds the only complete merge.
+  files.OutputTemporary.clear();
+  ReplaceOutput(files.Listings, file.actualName, file.path, file.requestedName);
+}
+
+void AbandonFiles(FileAccess& files) {
+  CloseAllFiles(files.Files);
+  if (files.OutputTemporary.empty()) return;
+  RemoveTemporary(files.Listings, files.OutputTemporary);
+  files.OutputTemporary.clear();
 }

@@ -24,6 +24,16 @@ class FileAccessTest : public ScratchTest {
     return lines;
   }
 
+  // The record for writing the output typed as typed (upper-cased as the
+  // command line has it for requested), its path resolved as a run does.
+  OpenedFile Output(const std::string& requested, const std::string& typed) {
+    OpenedFile file;
+    file.requestedName = typed;
+    file.path = ResolveOutputName(files_.Listings, requested, typed);
+    file.mode = OpenMode::Write;
+    return file;
+  }
+
   bool Open(OpenedFile& file) {
     std::string message;
     bool opened = OpenFile(files_, file, message);

@@ -1,6 +1,9 @@
-// Tests of opening and closing files directly or through a temporary, in a
-// scratch directory.
+// Tests of opening and closing files: quoted and long names read directly,
+// and such an output written through a temporary beside it, in a scratch
+// directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -8,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/errors.h"
 #include "fileio/file_access.h"
 #include "fileio/file_access_test_support.h"
 #include "platform/platform.h"
@@ -17,14 +19,16 @@
 namespace {
 
 bool IsTempName(const std::string& name) {
-  if (name.size() != 12 || name.compare(8, 4, ".TMP") != 0) return false;
-  return name.find_first_not_of("0123456789") == 8;
+  std::size_t slash = name.find_last_of('/');
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (base.size() != 12 || base.compare(8, 4, ".TMP") != 0) return false;
+  return base.find_first_not_of("0123456789") == 8;
 }
 
 TEST_F(FileAccessTest, OpenOfMissingFileRecordsWhyAndLeavesNothingOpen) {
   struct Case {
     const char* name;
-    int namesUsed;  // the existence test, and a temporary for a quoted or long name
+    int namesUsed;  // the existence test, and the name a copy once took for a quoted or long name
   };
   const Case kCases[] = {
       {"FOO.S", 1},
@@ -36,7 +40,6 @@ TEST_F(FileAccessTest, OpenOfMissingFileRecordsWhyAndLeavesNothingOpen) {
     std::int32_t counter = files_.TempCounter;
     OpenedFile file;
     file.requestedName = c.name;
-    file.mode = 0;
     std::string message;
     EXPECT_FALSE(OpenFile(files_, file, message));
     EXPECT_EQ(std::string(c.name) + " does not exist.", message);
@@ -46,7 +49,8 @@ TEST_F(FileAccessTest, OpenOfMissingFileRecordsWhyAndLeavesNothingOpen) {
   }
 }
 
-TEST_F(FileAccessTest, ReadingAQuotedOrLongNameGoesThroughATemporary) {
+// No copy stands in for a file that is read; the counter steps as if one had.
+TEST_F(FileAccessTest, ReadingAQuotedOrLongNameReadsTheFileItself) {
   WriteFile("my file.s", "A\r\nB\r\n");
   WriteFile("longmodule.s", "C\r\n");
   WriteFile("short.s", "D\r\n");
@@ -55,54 +59,70 @@ TEST_F(FileAccessTest, ReadingAQuotedOrLongNameGoesThroughATemporary) {
   const std::string longRequest = "\"" + std::string(120, 'N') + ".S\"";
   struct Case {
     const char* name;
-    bool viaTemp;
+    int namesUsed;
     std::vector<std::string> lines;
   };
   const Case kCases[] = {
-      {"\"MY FILE.S\"", true, {"A", "B"}},
-      {"LONGMODULE.S", true, {"C"}},
-      {"SHORT.S", false, {"D"}},
-      {longRequest.c_str(), true, {"E"}},
+      {"\"MY FILE.S\"", 2, {"A", "B"}},
+      {"LONGMODULE.S", 2, {"C"}},
+      {"SHORT.S", 1, {"D"}},
+      {longRequest.c_str(), 2, {"E"}},
   };
   const std::vector<std::string> before = ListFiles();
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
+    std::int32_t counter = files_.TempCounter;
     OpenedFile file;
     file.requestedName = c.name;
-    file.mode = 0;
     ASSERT_TRUE(Open(file));
-    EXPECT_EQ(c.viaTemp, file.viaTemp);
-    EXPECT_EQ(c.name, file.requestedName);
-    if (c.viaTemp) {
-      EXPECT_TRUE(IsTempName(file.actualName)) << file.actualName;
-      EXPECT_EQ(ReadFile(file.actualName), ReadFile(ResolveName(files_.Listings, c.name)));
-    } else {
-      EXPECT_EQ(c.name, file.actualName);
-    }
+    EXPECT_FALSE(file.viaTemp);
+    EXPECT_EQ(c.name, file.actualName);
+    EXPECT_EQ(counter + c.namesUsed, files_.TempCounter);
+    EXPECT_EQ(before, ListFiles()) << "no copy is made";
     EXPECT_EQ(1, file.fileNumber);
     EXPECT_EQ(c.lines, ReadLines(file.fileNumber));
     CloseFile(files_, file);
-    EXPECT_EQ(before, ListFiles()) << "the temporary is deleted, the file untouched";
-    EXPECT_EQ("A\r\nB\r\n", ReadFile("my file.s"));
+    EXPECT_EQ(before, ListFiles());
   }
 }
 
-TEST_F(FileAccessTest, WritingAQuotedNameCopiesOverItOnlyAtClose) {
+// The temporary is made in the output's own directory; the named file keeps
+// its old content until the close, then holds the new content in place.
+TEST_F(FileAccessTest, WritingAQuotedOrLongNameReplacesItOnlyAtClose) {
   WriteFile("my out.s", "OLD\r\n");
-  std::int32_t counter = files_.TempCounter;
-  OpenedFile file;
-  file.requestedName = "\"MY OUT.S\"";
-  file.mode = 1;
-  ASSERT_TRUE(Open(file));
-  EXPECT_TRUE(file.viaTemp);
-  EXPECT_EQ(counter + 1, files_.TempCounter);
-  ASSERT_TRUE(IsTempName(file.actualName)) << file.actualName;
-  EXPECT_EQ("", ReadFile(file.actualName)) << "the temporary starts empty";
-  WriteLine(files_.Files, file.fileNumber, "NEW");
-  EXPECT_EQ("OLD\r\n", ReadFile("my out.s"));
-  CloseFile(files_, file);
-  EXPECT_EQ("NEW\r\n", ReadFile("my out.s"));
-  EXPECT_EQ((std::vector<std::string>{"my out.s"}), ListFiles());
+  WriteFile("sub/longoutput.s", "OLD\r\n");
+  struct Case {
+    const char* requested;
+    const char* typed;
+    const char* directory;  // where the temporary is made
+    const char* written;
+  };
+  const Case kCases[] = {
+      {"\"MY OUT.S\"", "\"my out.s\"", ".", "my out.s"},
+      {"SUB\\LONGOUTPUT.S", "sub\\LongOutput.s", "sub", "sub/longoutput.s"},  // found in any case
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.requested);
+    const std::vector<std::string> here = ListFiles(), there = ListFiles(c.directory);
+    std::int32_t counter = files_.TempCounter;
+    OpenedFile file = Output(c.requested, c.typed);
+    ASSERT_TRUE(Open(file));
+    EXPECT_TRUE(file.viaTemp);
+    EXPECT_EQ(counter + 1, files_.TempCounter);
+    ASSERT_TRUE(IsTempName(file.actualName)) << file.actualName;
+    EXPECT_EQ(file.actualName, files_.OutputTemporary);
+    EXPECT_EQ(there.size() + 1, ListFiles(c.directory).size()) << "the temporary is beside it";
+    EXPECT_EQ(std::string(c.directory) == "." ? std::string::npos : std::strlen(c.directory),
+              file.actualName.find('/'));
+    EXPECT_EQ("", ReadFile(file.actualName)) << "the temporary starts empty";
+    WriteLine(files_.Files, file.fileNumber, "NEW");
+    EXPECT_EQ("OLD\r\n", ReadFile(c.written));
+    CloseFile(files_, file);
+    EXPECT_EQ("NEW\r\n", ReadFile(c.written));
+    EXPECT_EQ("", files_.OutputTemporary);
+    EXPECT_EQ(here, ListFiles());
+    EXPECT_EQ(there, ListFiles(c.directory));
+  }
 }
 
 TEST_F(FileAccessTest, WritingCreatesANewFileWithTheTypedSpelling) {
@@ -114,16 +134,13 @@ TEST_F(FileAccessTest, WritingCreatesANewFileWithTheTypedSpelling) {
   };
   const Case kCases[] = {
       {"OUT.S", "Out.s", "Out.s"},                                  // short: written directly
-      {"LONGOUTPUT.S", "LongOutput.s", "LongOutput.s"},             // long: through a temporary
+      {"LONGOUTPUT.S", "LongOutput.s", "LongOutput.s"},             // long: renamed from a temporary
       {"\"MY OUT.S\"", "\"My Out.s\"", "My Out.s"},                 // quotes removed
       {"SUB\\NEWOUTPUT.S", "Sub\\NewOutput.s", "sub/NewOutput.s"},  // directory found anyway
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.requested);
-    OpenedFile file;
-    file.requestedName = c.requested;
-    file.typedName = c.typed;
-    file.mode = 1;
+    OpenedFile file = Output(c.requested, c.typed);
     ASSERT_TRUE(Open(file));
     WriteLine(files_.Files, file.fileNumber, c.requested);
     CloseFile(files_, file);
@@ -136,50 +153,106 @@ TEST_F(FileAccessTest, WritingCreatesANewFileWithTheTypedSpelling) {
 TEST_F(FileAccessTest, WritingAShortNameEmptiesTheFileFoundInAnyCase) {
   WriteFile("out.s", "OLD\r\n");
   std::int32_t counter = files_.TempCounter;
-  OpenedFile file;
-  file.requestedName = "OUT.S";
-  file.mode = 1;
+  OpenedFile file = Output("OUT.S", "OUT.S");
   ASSERT_TRUE(Open(file));
   EXPECT_FALSE(file.viaTemp);
-  EXPECT_EQ("OUT.S", file.actualName);
+  EXPECT_EQ("out.s", file.actualName);
   EXPECT_EQ(counter, files_.TempCounter) << "no temporary for a short name";
   EXPECT_EQ("", ReadFile("out.s"));
   CloseFile(files_, file);
   EXPECT_EQ((std::vector<std::string>{"out.s"}), ListFiles());
 }
 
+// A failed run leaves the named output as it was and no temporary.
+TEST_F(FileAccessTest, AbandonedOutputLeavesTheNamedFileAndNoTemporary) {
+  WriteFile("longoutput.s", "OLD\r\n");
+  WriteFile("sub/keep.s", "");
+  for (const char* typed : {"longoutput.s", "\"sub/new out.s\""}) {
+    SCOPED_TRACE(typed);
+    FileAccess files;
+    OpenedFile file;
+    file.requestedName = typed;
+    file.path = ResolveOutputName(files.Listings, typed, typed);
+    file.mode = OpenMode::Write;
+    std::string message;
+    ASSERT_TRUE(OpenFile(files, file, message));
+    ASSERT_TRUE(file.viaTemp);
+    WriteLine(files.Files, file.fileNumber, "PARTIAL");
+    AbandonFiles(files);
+    EXPECT_EQ("", files.OutputTemporary);
+    EXPECT_EQ(1, LowestFreeFileNumber(files.Files));
+    EXPECT_EQ((std::vector<std::string>{"longoutput.s", "sub"}), ListFiles());
+    EXPECT_EQ((std::vector<std::string>{"keep.s"}), ListFiles("sub"));
+    EXPECT_EQ("OLD\r\n", ReadFile("longoutput.s"));
+  }
+}
+
+// The output is met at the open, before anything is read: a missing
+// directory, or a file that may not be written, stops the run there, named
+// as typed, and no temporary is made.
+TEST_F(FileAccessTest, OutputThatCannotBeWrittenStopsAtTheOpen) {
+  ASSERT_EQ(0, mkdir("dir.s", 0755));
+  struct Case {
+    const char* typed;
+    int error;
+  };
+  const Case kCases[] = {
+      {"nodir/longoutput.s", ENOENT},     // its directory does not exist
+      {"\"nodir/my out.s\"", ENOENT},     // quoted, the same
+      {"longoutput.s/x.s", ENOTDIR},      // a "directory" that is a file
+      {"dir.s", EISDIR},                  // short: written directly, as before
+      {"\"dir.s\"", EISDIR},              // an existing directory gets no temporary
+  };
+  WriteFile("longoutput.s", "OLD\r\n");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    OpenedFile file = Output(c.typed, c.typed);
+    std::string reason = "<nothing thrown>";
+    try {
+      Open(file);
+    } catch (const Refusal& refusal) {
+      reason = refusal.reason;
+    }
+    EXPECT_EQ(std::string("Cannot create ") + c.typed + ": " + std::strerror(c.error) + ".",
+              reason);
+    EXPECT_EQ("", files_.OutputTemporary);
+    EXPECT_EQ((std::vector<std::string>{"dir.s", "longoutput.s"}), ListFiles());
+    EXPECT_EQ("OLD\r\n", ReadFile("longoutput.s"));
+  }
+}
+
+// When the temporary cannot take the output's place, it is kept: it holds
+// the only complete merge, and the stop names both files.
 TEST_F(FileAccessTest, FailedCopyBackKeepsTheTemporaryAndStops) {
-  OpenedFile file;
-  file.requestedName = "\"NODIR\\MY OUT.S\"";
-  file.mode = 1;
+  WriteFile("longoutput.s", "OLD\r\n");
+  OpenedFile file = Output("LONGOUTPUT.S", "LongOutput.s");
   ASSERT_TRUE(Open(file));
   WriteLine(files_.Files, file.fileNumber, "KEPT");
+  // The output becomes a directory while the run goes on.
+  ASSERT_EQ(0, unlink("longoutput.s"));
+  ASSERT_EQ(0, mkdir("longoutput.s", 0755));
   std::string reason = "<nothing thrown>";
   try {
     CloseFile(files_, file);
   } catch (const Refusal& refusal) {
     reason = refusal.reason;
   }
-  EXPECT_EQ(
-      "Cannot copy " + file.actualName + " to \"NODIR\\MY OUT.S\": " + std::strerror(ENOENT) + ".",
-      reason);
-  // As the run shows it: an empty line first, also in quiet mode.
-  testing::internal::CaptureStderr();
-  ShowFatalStop(reason);
-  EXPECT_EQ("\r\n" + reason + "\r\n", testing::internal::GetCapturedStderr());
+  EXPECT_EQ("Cannot copy " + file.actualName + " to LongOutput.s: " + std::strerror(EISDIR) + ".",
+            reason);
   EXPECT_EQ(1, LowestFreeFileNumber(files_.Files)) << "the temporary was closed before";
   EXPECT_EQ("KEPT\r\n", ReadFile(file.actualName));
-  EXPECT_EQ((std::vector<std::string>{file.actualName}), ListFiles());
+  AbandonFiles(files_);
+  EXPECT_EQ("KEPT\r\n", ReadFile(file.actualName)) << "the end of the run keeps it too";
+  EXPECT_EQ((std::vector<std::string>{file.actualName, "longoutput.s"}), ListFiles());
 }
 
 TEST_F(FileAccessTest, OpenTakesTheLowestFreeFileNumber) {
   for (const char* name : {"a.s", "b.s", "c.s"}) WriteFile(name, "X\r\n");
-  OpenedFile a, b, c, out;
+  OpenedFile a, b, c;
   a.requestedName = "A.S";
   b.requestedName = "B.S";
   c.requestedName = "C.S";
-  out.requestedName = "OUT.S";
-  out.mode = 1;
+  OpenedFile out = Output("OUT.S", "out.s");
   ASSERT_TRUE(Open(a));
   ASSERT_TRUE(Open(b));
   EXPECT_EQ(1, a.fileNumber);

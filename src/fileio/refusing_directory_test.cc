@@ -62,10 +62,11 @@ class NoNewFilesHere {
   bool dropped_ = false;
 };
 
-// Where the current directory takes no temporary, a quoted or long name is
-// read or written directly, and the counter steps as if the temporary had
-// been made.
-TEST_F(FileAccessTest, WhereTheDirectoryRefusesTemporariesNamesAreUsedDirectly) {
+// Where the output's directory takes no temporary, an output that is there
+// and may be written is written in place, and the counter steps as if the
+// temporary had been made; one that is not there cannot be made either.
+// Quoted and long names are read directly wherever they are.
+TEST_F(FileAccessTest, WhereTheDirectoryRefusesTemporariesTheOutputIsWrittenInPlace) {
   ASSERT_EQ(0, chmod(dir_.c_str(), 0755));  // reachable by others
   WriteFile("ro/long source.s", "A\r\n");
   WriteFile("ro/longmodule.s", "B\r\n");
@@ -87,59 +88,59 @@ TEST_F(FileAccessTest, WhereTheDirectoryRefusesTemporariesNamesAreUsedDirectly) 
       ASSERT_EQ(0, chdir(dir_.c_str()));
       GTEST_SKIP() << why;
     }
-    MakeTempName(files_, "", 1, 40);
-    EXPECT_EQ("", MakeTempName(files_, "\"LONG SOURCE.S\"", 0, 0));
-    EXPECT_EQ(41, files_.TempCounter);
-    EXPECT_EQ("", MakeTempName(files_, "LONGMODULE.S", 0, 0));
-    EXPECT_EQ(43, files_.TempCounter) << "a name that is there is still stepped past";
-    EXPECT_EQ("00000044.TMP", MakeTempName(files_, "\"NO SOURCE.S\"", 0, 0))
-        << "nothing to copy, so nothing refused";
+    MakeTempName(files_, "", true, 40);
 
     struct Case {
       const char* name;
       std::vector<std::string> lines;
+      std::int32_t counter;  // after the copy's name and the existence test
     };
     const Case kCases[] = {
-        {"\"LONG SOURCE.S\"", {"A"}},
-        {"LONGMODULE.S", {"B"}},
+        {"\"LONG SOURCE.S\"", {"A"}, 43},  // 00000042.tmp is stepped past
+        {"LONGMODULE.S", {"B"}, 45},
     };
     for (const Case& c : kCases) {
       SCOPED_TRACE(c.name);
-      std::int32_t counter = files_.TempCounter;
       OpenedFile file;
       file.requestedName = c.name;
       ASSERT_TRUE(Open(file));
       EXPECT_FALSE(file.viaTemp);
       EXPECT_EQ(c.name, file.actualName);
-      EXPECT_EQ(counter + 2, files_.TempCounter) << "the temporary and the existence test";
+      EXPECT_EQ(c.counter, files_.TempCounter);
       EXPECT_EQ(c.lines, ReadLines(file.fileNumber));
       CloseFile(files_, file);
     }
 
-    struct Output {
+    struct OutputCase {
       const char* requested;
       const char* typed;
+      bool viaTemp;
       const char* written;
     };
-    const Output kOutputs[] = {
-        {"\"MY OUT.S\"", "\"My Out.s\"", "my out.s"},                    // found as it is
-        {"OUT\\LONGOUTPUT.S", "Out\\LongOutput.s", "out/LongOutput.s"},  // made in its directory
+    const OutputCase kOutputs[] = {
+        {"\"MY OUT.S\"", "\"My Out.s\"", false, "my out.s"},                 // in place
+        {"OUT\\LONGOUTPUT.S", "Out\\LongOutput.s", true, "out/LongOutput.s"},  // its directory takes one
     };
-    for (const Output& o : kOutputs) {
+    for (const OutputCase& o : kOutputs) {
       SCOPED_TRACE(o.requested);
       std::int32_t counter = files_.TempCounter;
-      OpenedFile file;
-      file.requestedName = o.requested;
-      file.typedName = o.typed;
-      file.mode = 1;
+      OpenedFile file = Output(o.requested, o.typed);
       ASSERT_TRUE(Open(file));
-      EXPECT_FALSE(file.viaTemp);
-      EXPECT_EQ(o.requested, file.actualName);
-      EXPECT_EQ(counter + 1, files_.TempCounter) << "the temporary not made";
+      EXPECT_EQ(o.viaTemp, file.viaTemp);
+      EXPECT_EQ(counter + 1, files_.TempCounter) << "one temporary name, made or not";
       WriteLine(files_.Files, file.fileNumber, "NEW");
       CloseFile(files_, file);
       EXPECT_EQ("NEW\r\n", ReadFile(o.written));
     }
+
+    OpenedFile missing = Output("\"NEW OUT.S\"", "\"new out.s\"");
+    std::string reason = "<nothing thrown>";
+    try {
+      Open(missing);
+    } catch (const Refusal& refusal) {
+      reason = refusal.reason;
+    }
+    EXPECT_EQ(std::string("Cannot create \"new out.s\": ") + std::strerror(EACCES) + ".", reason);
   }
   EXPECT_EQ(euid, geteuid()) << "the ids are back";
   EXPECT_EQ(egid, getegid());

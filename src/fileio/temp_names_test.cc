@@ -93,10 +93,10 @@ TEST_F(FileAccessTest, MakeTempNameCountsOnFromTheSeed) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.seed);
-    EXPECT_EQ(c.names[0], MakeTempName(files_, "", 1, c.seed));
+    EXPECT_EQ(c.names[0], MakeTempName(files_, "", true, c.seed));
     EXPECT_EQ(c.seed, files_.TempCounter);
     for (std::size_t k = 1; k < c.names.size(); ++k) {
-      EXPECT_EQ(c.names[k], MakeTempName(files_, "", 0, 0));
+      EXPECT_EQ(c.names[k], MakeTempName(files_, "", false, 0));
     }
   }
   EXPECT_TRUE(ListFiles().empty()) << "no name without a source creates a file";
@@ -105,8 +105,8 @@ TEST_F(FileAccessTest, MakeTempNameCountsOnFromTheSeed) {
 TEST_F(FileAccessTest, MakeTempNameSkipsNamesAlreadyThere) {
   WriteFile("00004712.tmp", "mine");
   WriteFile("00004713.TMP", "mine too");
-  MakeTempName(files_, "", 1, 4711);
-  EXPECT_EQ("00004714.TMP", MakeTempName(files_, "", 0, 0));
+  MakeTempName(files_, "", true, 4711);
+  EXPECT_EQ("00004714.TMP", MakeTempName(files_, "", false, 0));
   EXPECT_EQ(4714, files_.TempCounter);
   EXPECT_FALSE(FileExists(files_, "A.S"));  // the existence test's name is the next free one
   EXPECT_EQ(4715, files_.TempCounter);
@@ -120,49 +120,50 @@ TEST_F(FileAccessTest, MakeTempNameSkipsNamesAlreadyThere) {
 // temporary, since creation is exclusive: it is passed over, and the
 // directory is listed afresh.
 TEST_F(FileAccessTest, MakeTempNameNeverTakesANameThatAppearsDuringTheRun) {
-  WriteFile("long source.s", "SOURCE");
-  MakeTempName(files_, "", 1, 4711);
-  EXPECT_EQ("00004712.TMP", MakeTempName(files_, "", 0, 0));  // the directory has been listed
+  MakeTempName(files_, "", true, 4711);
+  EXPECT_EQ("00004712.TMP", MakeTempName(files_, "", false, 0));  // the directory has been listed
   WriteFile("00004713.TMP", "another program's");
   WriteFile("00004715.tmp", "another program's too");
-  EXPECT_EQ("00004714.TMP", MakeTempName(files_, "\"LONG SOURCE.S\"", 0, 0));
-  EXPECT_EQ("another program's", ReadFile("00004713.TMP"));
-  EXPECT_EQ("SOURCE", ReadFile("00004714.TMP"));
-  EXPECT_EQ("00004716.TMP", MakeTempName(files_, "", 0, 0)) << "4715 is in the fresh listing";
-  EXPECT_EQ("another program's too", ReadFile("00004715.tmp"));
-}
-
-// The files the run makes itself are passed over like any other, and the
-// temporaries it removes are gone for its existence tests.
-TEST_F(FileAccessTest, TempNamesPassOverTheRunsOwnFiles) {
-  WriteFile("longmodule.s", "L\r\n");
-  MakeTempName(files_, "", 1, 4711);
-  EXPECT_FALSE(FileExists(files_, "00004713.TMP"));  // 4712; the directory is listed now
-  OpenedFile output;
-  output.requestedName = "00004713.TMP";  // a short name: made directly
-  output.mode = 1;
+  OpenedFile output = Output("LONGOUTPUT.S", "longoutput.s");
   ASSERT_TRUE(Open(output));
-  OpenedFile module;
-  module.requestedName = "LONGMODULE.S";
-  ASSERT_TRUE(Open(module));
-  EXPECT_EQ("00004714.TMP", module.actualName) << "4713 is the output";
-  EXPECT_EQ(4715, files_.TempCounter) << "and the copy's existence test";
-  EXPECT_TRUE(FileExists(files_, "00004714.tmp"));
-  CloseFile(files_, module);
-  EXPECT_FALSE(FileExists(files_, "00004714.TMP"));
-  EXPECT_EQ(4717, files_.TempCounter);
+  EXPECT_EQ("00004714.TMP", output.actualName);
+  EXPECT_EQ("another program's", ReadFile("00004713.TMP"));
+  EXPECT_EQ("00004716.TMP", MakeTempName(files_, "", false, 0)) << "4715 is in the fresh listing";
   CloseFile(files_, output);
-  EXPECT_EQ((std::vector<std::string>{"00004713.TMP", "longmodule.s"}), ListFiles());
+  EXPECT_EQ("another program's too", ReadFile("00004715.tmp"));
+  EXPECT_EQ((std::vector<std::string>{"00004713.TMP", "00004715.tmp", "longoutput.s"}),
+            ListFiles());
 }
 
-TEST_F(FileAccessTest, MakeTempNameCopiesAnExistingSource) {
-  const std::string bytes("A\r\n\0\032B\n", 7);
-  WriteFile("long source.s", bytes);
-  MakeTempName(files_, "", 1, 10);
-  EXPECT_EQ("00000011.TMP", MakeTempName(files_, "\"LONG SOURCE.S\"", 0, 0));
-  EXPECT_EQ(bytes, ReadFile("00000011.TMP"));
-  EXPECT_EQ("00000012.TMP", MakeTempName(files_, "\"NO SOURCE.S\"", 0, 0));
-  EXPECT_EQ((std::vector<std::string>{"00000011.TMP", "long source.s"}), ListFiles());
+// The files the run makes itself are passed over like any other, and a
+// temporary that has taken the output's place is gone for its existence tests.
+TEST_F(FileAccessTest, TempNamesPassOverTheRunsOwnFiles) {
+  MakeTempName(files_, "", true, 4711);
+  EXPECT_FALSE(FileExists(files_, "00004713.TMP"));  // 4712; the directory is listed now
+  OpenedFile first = Output("00004713.TMP", "00004713.TMP");  // a short name: made directly
+  ASSERT_TRUE(Open(first));
+  OpenedFile second = Output("LONGOUTPUT.S", "longoutput.s");
+  ASSERT_TRUE(Open(second));
+  EXPECT_EQ("00004714.TMP", second.actualName) << "4713 is the first output";
+  EXPECT_TRUE(FileExists(files_, "00004714.tmp"));
+  CloseFile(files_, second);
+  EXPECT_FALSE(FileExists(files_, "00004714.TMP"));
+  EXPECT_EQ(4716, files_.TempCounter);
+  CloseFile(files_, first);
+  EXPECT_EQ((std::vector<std::string>{"00004713.TMP", "longoutput.s"}), ListFiles());
+}
+
+// An output's temporary is made in its own directory, so a name is passed
+// over when it is there or in the current directory.
+TEST_F(FileAccessTest, MakeTempNameSkipsNamesInEitherDirectory) {
+  WriteFile("00000011.tmp", "");
+  WriteFile("sub/00000012.TMP", "");
+  WriteFile("sub/00000014.TMP", "");
+  MakeTempName(files_, "", true, 10);
+  EXPECT_EQ("00000013.TMP", MakeTempName(files_, "sub/", false, 0));
+  EXPECT_EQ("00000014.TMP", MakeTempName(files_, "", false, 0)) << "only the current directory";
+  EXPECT_EQ("00000015.TMP", MakeTempName(files_, "sub/", false, 0));
+  EXPECT_EQ((std::vector<std::string>{"00000011.tmp", "sub"}), ListFiles());
 }
 
 TEST_F(FileAccessTest, FileExistsOnlyForRegularFiles) {
@@ -212,7 +213,7 @@ TEST_F(FileAccessTest, FileExistsWritesNoFileYetStepsTheCounter) {
   WriteFile("00000012.tmp", "");
   WriteFile("00000013.tMp", "");
   ASSERT_EQ(0, mkdir("00000015.Tmp", 0755));
-  MakeTempName(files_, "", 1, 10);
+  MakeTempName(files_, "", true, 10);
   DirectoryWatch watch(".");
   ASSERT_TRUE(watch.Watching()) << std::strerror(errno);
   ASSERT_EQ(0, symlink("gone", "00000016.TMP"));  // a link to nothing is there all the same

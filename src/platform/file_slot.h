@@ -58,15 +58,8 @@ bool WriteAll(int fd, const char* data, std::size_t size);
 // Ends the run for a refusal: what was tried on which file, and errno's reason.
 [[noreturn]] void Refused(const std::string& what, const std::string& name);
 
-// Creates name in the current directory only if no file of that name
-// exists, opened with flags (O_WRONLY or O_RDWR); -1, with what stood in the
-// way, when one does or the directory takes no new file. Any other refusal
-// ends the run.
-int CreateFresh(const std::string& name, int flags, Creation& result);
-
-// Keeps fd, a temporary just filled with size bytes, open for reading it; a
-// copy kept before and never opened is closed.
-void KeepCopy(FileTable& files, int fd, const std::string& name, std::uint64_t size);
+// Takes fd, opened for writing, as number.
+void ClaimForWriting(FileTable& files, int number, int fd, const std::string& name);
 
 // Opens path with flags without blocking on a FIFO; -1 with errno set when
 // refused. A descriptor for writing then blocks as usual. One for reading stays

@@ -1,5 +1,5 @@
 // DOS file numbers on Linux descriptors: the lowest free number, opening
-// for reading and writing, writing a buffer out, closing, deleting.
+// for reading and writing, writing a buffer out, closing.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -101,12 +101,6 @@ int LowestFreeFileNumber(const FileTable& files) {
 
 bool OpenForReading(FileTable& files, DirectoryListings& listings, int number,
                     const std::string& name) {
-  if (files.Copy.Fd >= 0 && files.Copy.Name == name) {
-    int fd = files.Copy.Fd;
-    files.Copy.Fd = -1;
-    Claim(files, number, fd, name, false).sizeLeft = files.Copy.Size;
-    return true;
-  }
   int fd = OpenName(listings, name, O_RDONLY);
   // Gone since the directory was listed: another program removed it.
   if (fd < 0 && errno == ENOENT) return false;
@@ -121,43 +115,16 @@ bool OpenForReading(FileTable& files, DirectoryListings& listings, int number,
   return true;
 }
 
-// The directory, not the file, may say no: no write permission, a read-only
-// file system.
-int CreateFresh(const std::string& name, int flags, Creation& result) {
-  int fd = open(name.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  result = Creation::Made;
-  if (fd >= 0) return fd;
-  if (errno == EEXIST) {
-    result = Creation::NameTaken;
-  } else if (errno == EACCES || errno == EROFS || errno == EPERM) {
-    result = Creation::DirectoryRefuses;
-  } else {
-    Refused("create", name);
-  }
-  return -1;
-}
-
-Creation CreateForWriting(FileTable& files, int number, const std::string& name) {
-  Creation result;
-  int fd = CreateFresh(name, O_WRONLY, result);
-  if (fd >= 0) Claim(files, number, fd, name, true);
-  return result;
-}
-
-void KeepCopy(FileTable& files, int fd, const std::string& name, std::uint64_t size) {
-  if (files.Copy.Fd >= 0) close(files.Copy.Fd);
-  files.Copy.Fd = fd;
-  files.Copy.Name = name;
-  files.Copy.Size = size;
-}
-
 void OpenOutputForWriting(FileTable& files, DirectoryListings& listings, int number,
-                          const std::string& requestedName, const std::string& typedName) {
-  std::string path = ResolveOutputName(listings, requestedName, typedName);
+                          const std::string& path, const std::string& name) {
   int fd = OpenWithoutBlocking(path, O_WRONLY | O_CREAT | O_TRUNC);
-  if (fd < 0) Refused("create", typedName);
+  if (fd < 0) Refused("create", name);
   NoteFileMade(listings, path);
-  Claim(files, number, fd, typedName, true);
+  Claim(files, number, fd, name, true);
+}
+
+void ClaimForWriting(FileTable& files, int number, int fd, const std::string& name) {
+  Claim(files, number, fd, name, true);
 }
 
 void CloseFileNumber(FileTable& files, int number) {
@@ -169,16 +136,10 @@ void CloseFileNumber(FileTable& files, int number) {
 }
 
 void CloseAllFiles(FileTable& files) {
-  if (files.Copy.Fd >= 0) close(files.Copy.Fd);
-  files.Copy.Fd = -1;
   for (auto& slot : files.Slots) {
     if (slot->fd < 0) continue;
     if (slot->writing) WriteAll(slot->fd, slot->buffer.get(), slot->pos);
     close(slot->fd);
     slot->fd = -1;
   }
-}
-
-void DeleteFile(const std::string& name) {
-  if (unlink(name.c_str()) != 0) Refused("delete", name);
 }

@@ -1,4 +1,4 @@
-// Tests of the file numbers: fresh temporaries, closing, independent tables,
+// Tests of the file numbers: closing, independent tables,
 // and the refusals of the file system thrown with their reason.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,17 +19,9 @@ namespace {
 
 class FileTableTest : public PlatformTest {};
 
-TEST_F(FileTableTest, CreateForWritingNeverTakesAnExistingFile) {
-  WriteFile("00000001.TMP", "mine");
-  int number = LowestFreeFileNumber(files_);
-  EXPECT_EQ(Creation::NameTaken, CreateForWriting(files_, number, "00000001.TMP"));
-  EXPECT_EQ("mine", ReadFile("00000001.TMP"));
-  EXPECT_EQ(number, LowestFreeFileNumber(files_)) << "nothing was opened";
-}
-
 TEST_F(FileTableTest, CloseAllFilesKeepsWhatWasWritten) {
   int number = LowestFreeFileNumber(files_);
-  ASSERT_EQ(Creation::Made, CreateForWriting(files_, number, "out.txt"));
+  OpenOutputForWriting(files_, listings_, number, "out.txt", "out.txt");
   WriteLine(files_, number, "A");
   CloseAllFiles(files_);
   EXPECT_EQ("A\r\n", ReadFile("out.txt"));
@@ -47,7 +39,7 @@ TEST_F(FileTableTest, FileTablesAreIndependentValues) {
     OpenForReading(files_, listings_, LowestFreeFileNumber(files_), "A.S");
     EXPECT_EQ(1, LowestFreeFileNumber(other));
     OpenForReading(other, listings_, LowestFreeFileNumber(other), "B.S");
-    ASSERT_EQ(Creation::Made, CreateForWriting(other, 2, "out.txt"));
+    OpenOutputForWriting(other, listings_, 2, "out.txt", "out.txt");
     std::string_view a, b;
     for (const char* expected : {"1", "2"}) {
       ASSERT_TRUE(ReadLine(files_, 1, a));
@@ -81,20 +73,11 @@ TEST_F(FileTableTest, RefusalsCarryTheirReason) {
        "Cannot open SUB: " + std::string(std::strerror(EINVAL)) + "."},
       {"open a FIFO", [&] { OpenForReading(files_, listings_, 1, "PIPE.S"); },
        "Cannot open PIPE.S: " + std::string(std::strerror(EINVAL)) + "."},
-      {"create in a missing directory", [&] { CreateForWriting(files_, 1, "nodir/1.TMP"); },
-       "Cannot create nodir/1.TMP: " + missing + "."},
       {"output in a missing directory",
-       [&] { OpenOutputForWriting(files_, listings_, 1, "NODIR\\OUT.S", "NoDir\\Out.s"); },
+       [&] { OpenOutputForWriting(files_, listings_, 1, "nodir/out.s", "NoDir\\Out.s"); },
        "Cannot create NoDir\\Out.s: " + missing + "."},
-      {"output over a directory", [&] { OpenOutputForWriting(files_, listings_, 1, "SUB", "sub"); },
-       "Cannot create sub: " + std::string(std::strerror(EISDIR)) + "."},
-      {"copy from a missing file", [&] { ShellCopy(listings_, "NO.S", "OUT.S", "Out.s"); },
-       "Cannot copy NO.S to Out.s: " + missing + "."},
-      {"copy into a missing directory",
-       [&] { ShellCopy(listings_, "A.S", "NODIR\\OUT.S", "NoDir\\Out.s"); },
-       "Cannot copy A.S to NoDir\\Out.s: " + missing + "."},
-      {"delete a missing file", [&] { DeleteFile("NO.S"); },
-       "Cannot delete NO.S: " + missing + "."},
+      {"output over a directory", [&] { OpenOutputForWriting(files_, listings_, 1, "sub", "SUB"); },
+       "Cannot create SUB: " + std::string(std::strerror(EISDIR)) + "."},
   };
   const std::vector<std::string> before = ListFiles();
   const std::size_t descriptors = OpenDescriptors();
@@ -111,35 +94,6 @@ TEST_F(FileTableTest, RefusalsCarryTheirReason) {
     EXPECT_EQ(descriptors, OpenDescriptors());
     EXPECT_EQ(before, ListFiles()) << "nothing was made";
   }
-}
-
-// Only a directory that takes no new file lets a temporary be done without;
-// one that is gone altogether ends the run.
-TEST_F(FileTableTest, CreatingInARemovedDirectoryIsRefused) {
-  ASSERT_EQ(0, mkdir("gone", 0755));
-  ASSERT_EQ(0, chdir("gone"));
-  ASSERT_EQ(0, rmdir((dir_ + "/gone").c_str()));
-  const std::string reason = "Cannot create 1.TMP: " + std::string(std::strerror(ENOENT)) + ".";
-  struct Case {
-    const char* what;
-    std::function<void()> attempt;
-  };
-  const Case kCases[] = {
-      {"a temporary to write", [&] { CreateForWriting(files_, 1, "1.TMP"); }},
-      {"a copy of a source", [&] { ShellCopyIfExists(files_, listings_, dir_ + "/a.s", "1.TMP"); }},
-  };
-  WriteFile(dir_ + "/a.s", "A\r\n");
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    try {
-      c.attempt();
-      ADD_FAILURE() << "no refusal";
-    } catch (const Refusal& refusal) {
-      EXPECT_EQ(reason, refusal.reason);
-    }
-    EXPECT_EQ(1, LowestFreeFileNumber(files_));
-  }
-  ASSERT_EQ(0, chdir(dir_.c_str()));
 }
 
 }  // namespace

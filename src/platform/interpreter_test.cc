@@ -1,4 +1,4 @@
-// Tests of the three command forms of the interpreter, carried out in-process.
+// Tests of the interpreter's existence test, carried out in-process.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -51,51 +51,6 @@ TEST_F(InterpreterTest, IfExistFormHoldsNoDescriptor) {
   EXPECT_EQ(before, OpenDescriptors());
   EXPECT_EQ(1, LowestFreeFileNumber(files_));
   EXPECT_EQ((std::vector<std::string>{"a.s"}), ListFiles());
-}
-
-TEST_F(InterpreterTest, CopyFormsCopyBytesExactly) {
-  const std::string bytes = Bytes("A\r\n\0B\rC\nD\032E\377");
-  WriteFile("$(touch x) `y`.s", bytes);
-  WriteFile("taken.tmp", "mine");
-  WriteFile("Out.s", "OLD");
-  EXPECT_EQ(Creation::Made, ShellCopyIfExists(files_, listings_, "\"$(TOUCH X) `Y`.S\"", "1.TMP"));
-  EXPECT_EQ(bytes, ReadFile("1.TMP"));
-  EXPECT_EQ(Creation::Made, ShellCopyIfExists(files_, listings_, "MISSING.S", "2.TMP"));
-  EXPECT_EQ("<missing>", ReadFile("2.TMP")) << "nothing is created for a missing source";
-  EXPECT_EQ(Creation::NameTaken, ShellCopyIfExists(files_, listings_, "1.TMP", "taken.tmp"));
-  EXPECT_EQ("mine", ReadFile("taken.tmp"));
-  ShellCopy(listings_, "1.TMP", "OUT.S", "out.s");  // replaces the output found case-insensitively
-  EXPECT_EQ(bytes, ReadFile("Out.s"));
-  EXPECT_EQ((std::vector<std::string>{"$(touch x) `y`.s", "1.TMP", "Out.s", "taken.tmp"}),
-            ListFiles());
-}
-
-// The copy is made in the kernel and kept open for reading it, which takes it
-// as it stands; a copy never read is closed when the next one is made, or
-// when the table goes.
-TEST_F(InterpreterTest, CopyFormKeepsItsCopyOpenForReading) {
-  WriteFile("long source.s", "A\r\nB\r\n");
-  const std::size_t before = OpenDescriptors();
-  {
-    FileTable files;
-    ASSERT_EQ(Creation::Made, ShellCopyIfExists(files, listings_, "\"LONG SOURCE.S\"", "1.TMP"));
-    EXPECT_EQ(before + 1, OpenDescriptors());
-    ASSERT_EQ(Creation::Made, ShellCopyIfExists(files, listings_, "\"LONG SOURCE.S\"", "2.TMP"));
-    EXPECT_EQ(before + 1, OpenDescriptors()) << "the copy not read was closed";
-    OpenForReading(files, listings_, 1, "2.TMP");
-    EXPECT_EQ(before + 1, OpenDescriptors()) << "the copy is read as it was kept";
-    std::string_view line;
-    ASSERT_TRUE(ReadLine(files, 1, line));
-    EXPECT_EQ("A", line);
-    ASSERT_TRUE(ReadLine(files, 1, line));
-    EXPECT_EQ("B", line);
-    EXPECT_FALSE(ReadLine(files, 1, line));
-    CloseFileNumber(files, 1);
-    EXPECT_EQ(before, OpenDescriptors());
-    ASSERT_EQ(Creation::Made, ShellCopyIfExists(files, listings_, "\"LONG SOURCE.S\"", "3.TMP"));
-  }
-  EXPECT_EQ(before, OpenDescriptors()) << "the table that went closed its copy";
-  EXPECT_EQ("A\r\nB\r\n", ReadFile("3.TMP"));
 }
 
 }  // namespace

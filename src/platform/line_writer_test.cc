@@ -1,6 +1,7 @@
 // Tests of the line writer: CR LF after each line, long lines written whole,
 // and runs of plain lines written with CR LF line ends.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -28,7 +29,7 @@ TEST_F(LineWriterTest, WriteLineAddsCrLfAndWritesLongLinesWhole) {
       Bytes("\0Z\032"),
   };
   int number = LowestFreeFileNumber(files_);
-  ASSERT_EQ(Creation::Made, CreateForWriting(files_, number, "out.txt"));
+  OpenOutputForWriting(files_, listings_, number, "out.txt", "out.txt");
   for (const std::string& line : lines) WriteLine(files_, number, line);
   CloseFileNumber(files_, number);
   EXPECT_TRUE(ReadFile("out.txt") == CrLf(lines)) << "the written bytes differ";
@@ -165,7 +166,7 @@ TEST_F(LineWriterTest, WritePlainLinesWritesEveryLineEndAsCrLf) {
     for (std::size_t held = 0; held < 12; ++held) {
       SCOPED_TRACE(testing::Message() << c.what << ", " << held << " bytes held");
       int number = LowestFreeFileNumber(files_);
-      ASSERT_EQ(Creation::Made, CreateForWriting(files_, number, "out.txt"));
+      OpenOutputForWriting(files_, listings_, number, "out.txt", "out.txt");
       const std::string before(ReadBufferSize - 5000 + held, 'h');
       WriteLines(files_, number, before);
       std::string buffer = c.run + std::string(128, '\n');
@@ -178,7 +179,7 @@ TEST_F(LineWriterTest, WritePlainLinesWritesEveryLineEndAsCrLf) {
       std::string expected = WithCrLf(c.run, false);
       EXPECT_TRUE(ReadFile("out.txt") == before + expected + expected)
           << "the written bytes differ";
-      DeleteFile("out.txt");
+      ASSERT_EQ(0, unlink("out.txt"));
     }
   }
 }
@@ -199,7 +200,7 @@ TEST_F(LineWriterTest, WriteLinesWithoutCommentsCutsAcrossPieces) {
     for (std::size_t held : {0, 1, 7, 5000, 130000}) {
       SCOPED_TRACE(testing::Message() << run.size() << " bytes, " << held << " bytes held");
       int number = LowestFreeFileNumber(files_);
-      ASSERT_EQ(Creation::Made, CreateForWriting(files_, number, "out.txt"));
+      OpenOutputForWriting(files_, listings_, number, "out.txt", "out.txt");
       const std::string before(held, 'h');
       WriteLines(files_, number, before);
       std::string buffer = run + std::string(128, '\n');
@@ -208,7 +209,7 @@ TEST_F(LineWriterTest, WriteLinesWithoutCommentsCutsAcrossPieces) {
       WriteLinesWithoutComments(files_, number, plain);
       CloseFileNumber(files_, number);
       EXPECT_TRUE(ReadFile("out.txt") == before + CutPlainly(run)) << "the written bytes differ";
-      DeleteFile("out.txt");
+      ASSERT_EQ(0, unlink("out.txt"));
     }
   }
 }

@@ -287,12 +287,13 @@ int OpenName(DirectoryListings& listings, const std::string& name, int flags) {
   return OpenWithoutBlocking(ResolveName(listings, name), flags);
 }
 
-// Where the current directory cannot be listed, the spelling asked for and
-// its all-lower-case twin are looked for.
-bool CurrentDirectoryHas(DirectoryListings& listings, const std::string& name) {
-  DirectoryListing& listing = ListingOf(listings, "");
+// Where the directory cannot be listed, the spelling asked for and its
+// all-lower-case twin are looked for.
+bool DirectoryHas(DirectoryListings& listings, const std::string& directory,
+                  const std::string& name) {
+  DirectoryListing& listing = ListingOf(listings, directory);
   if (listing.Listed) return listing.Entries.find(name) != listing.Entries.end();
-  return EntryExists(name) || EntryExists(LowerCase(name));
+  return EntryExists(directory + name) || EntryExists(directory + LowerCase(name));
 }
 
 std::string ResolveOutputName(DirectoryListings& listings, const std::string& requestedName,

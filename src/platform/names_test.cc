@@ -57,10 +57,13 @@ TEST_F(NamesTest, RegularFilesAndDirectoryEntries) {
   EXPECT_TRUE(IsRegularFile(listings_, "SUB\\INNER.S"));
   EXPECT_FALSE(IsRegularFile(listings_, "SUB"));
   EXPECT_FALSE(IsRegularFile(listings_, "INNER.S"));
-  EXPECT_TRUE(CurrentDirectoryHas(listings_, "00000007.TMP"));
-  EXPECT_TRUE(CurrentDirectoryHas(listings_, "SUB"));
-  EXPECT_FALSE(CurrentDirectoryHas(listings_, "INNER.S"));
-  EXPECT_FALSE(CurrentDirectoryHas(listings_, "00000008.TMP"));
+  EXPECT_TRUE(DirectoryHas(listings_, "", "00000007.TMP"));
+  EXPECT_TRUE(DirectoryHas(listings_, "", "SUB"));
+  EXPECT_FALSE(DirectoryHas(listings_, "", "INNER.S"));
+  EXPECT_FALSE(DirectoryHas(listings_, "", "00000008.TMP"));
+  EXPECT_TRUE(DirectoryHas(listings_, "Sub/", "INNER.S"));  // any directory, as resolved
+  EXPECT_FALSE(DirectoryHas(listings_, "Sub/", "00000007.TMP"));
+  EXPECT_FALSE(DirectoryHas(listings_, "nodir/", "INNER.S"));
 }
 
 // The listing made at the first look stays true for the files the run makes
@@ -71,7 +74,7 @@ TEST_F(NamesTest, ListingsFollowTheFilesTheRunMakesAndRemoves) {
   WriteFile("Sub/Inner.s", "");
   EXPECT_EQ("Foo.s", ResolveName(listings_, "FOO.S"));      // "" is listed
   EXPECT_EQ("./Foo.s", ResolveName(listings_, "./FOO.S"));  // and "./", the same directory
-  EXPECT_FALSE(CurrentDirectoryHas(listings_, "00000001.TMP"));
+  EXPECT_FALSE(DirectoryHas(listings_, "", "00000001.TMP"));
 
   WriteFile("FOO.S", "");
   NoteFileMade(listings_, "FOO.S");
@@ -84,7 +87,7 @@ TEST_F(NamesTest, ListingsFollowTheFilesTheRunMakesAndRemoves) {
   // Made under another name of the current directory.
   WriteFile("00000001.TMP", "");
   NoteFileMade(listings_, "Sub/../00000001.TMP");
-  EXPECT_TRUE(CurrentDirectoryHas(listings_, "00000001.tmp"));
+  EXPECT_TRUE(DirectoryHas(listings_, "", "00000001.tmp"));
   EXPECT_TRUE(IsRegularFile(listings_, "./00000001.TMP"));
 
   ASSERT_EQ(0, unlink("FOO.S"));
@@ -93,7 +96,7 @@ TEST_F(NamesTest, ListingsFollowTheFilesTheRunMakesAndRemoves) {
   EXPECT_EQ("./Foo.s", ResolveName(listings_, "./FOO.S"));
   ASSERT_EQ(0, unlink("00000001.TMP"));
   NoteFileRemoved(listings_, "00000001.TMP");
-  EXPECT_FALSE(CurrentDirectoryHas(listings_, "00000001.TMP"));
+  EXPECT_FALSE(DirectoryHas(listings_, "", "00000001.TMP"));
   EXPECT_FALSE(IsRegularFile(listings_, "./00000001.TMP"));
   EXPECT_EQ("Sub/Inner.s", ResolveName(listings_, "SUB\\INNER.S"));
 }

@@ -90,9 +90,11 @@ std::string DiskPath(DirectoryListings& listings, const std::string& name);
 // name the listings do not hold is not asked of the file system again.
 bool IsRegularFile(DirectoryListings& listings, const std::string& name);
 
-// Some entry of the current directory equals name, letter case ignored: as
-// its listing shows it, with the files the run has made and removed since.
-bool CurrentDirectoryHas(DirectoryListings& listings, const std::string& name);
+// Some entry of directory (a resolved path ending in "/", or "" for the
+// current directory) equals name, letter case ignored: as its listing shows
+// it, with the files the run has made and removed since.
+bool DirectoryHas(DirectoryListings& listings, const std::string& directory,
+                  const std::string& name);
 
 // Where the output goes: the typed spelling when that file exists, else the
 // requested name resolved case-insensitively when that exists, else the typed
@@ -115,41 +117,56 @@ void NoteFileRemoved(DirectoryListings& listings, const std::string& path);
 // Forgets the listings made so far (the directory has changed since).
 void ForgetDirectories(DirectoryListings& listings);
 
-// --- Command interpreter: its three command forms, carried out in-process ----
-struct FileTable;  // the open file numbers of a run (below)
-
-// How an attempt to make a fresh temporary in the current directory ended.
-enum class Creation {
-  Made,               // the file was created (or, for a copy, there was nothing to copy)
-  NameTaken,          // a file of that name is already there; nothing was created
-  DirectoryRefuses,   // the directory takes no new file (no write permission, read-only)
-};
+// --- Command interpreter: its existence test, carried out in-process --------
 
 // "if exist N echo exist >T" answers straight from the file system whether N
 // is an existing regular file; no file T is written.
 bool ShellIfExists(DirectoryListings& listings, const std::string& name);
 
-// "if exist S copy S T >nul": when S exists, T, a fresh temporary, becomes a
-// copy of it, filled in the kernel where the file system lets it and kept
-// open for the OpenForReading of T that follows; otherwise nothing is created.
-Creation ShellCopyIfExists(FileTable& files, DirectoryListings& listings, const std::string& source,
-                           const std::string& target);
+// --- The output and its temporary --------------------------------------------
+struct FileTable;  // the open file numbers of a run (below)
 
-// "copy T R >nul": the output R (found as ResolveOutputName finds it) becomes
-// a byte copy of the temporary T. A refusal names both files.
-void ShellCopy(DirectoryListings& listings, const std::string& source,
-               const std::string& requestedTarget, const std::string& typedTarget);
+// What the output's path holds before the run writes anything.
+enum class OutputKind {
+  Missing,      // nothing yet (its directory may be missing too)
+  RegularFile,  // a regular file (links followed) that this process may write
+  Other,        // a device, a FIFO, a directory: written directly or refused
+};
+
+// Looks at the output's resolved path; a regular file this process may not
+// write is a refusal naming name, before anything is read.
+OutputKind ExamineOutput(const std::string& path, const std::string& name);
+
+// How an attempt to make a fresh temporary ended.
+enum class Creation {
+  Made,              // the file was created
+  NameTaken,         // a file of that name is already there; nothing was created
+  DirectoryRefuses,  // the directory takes no new file (no write permission, read-only)
+};
+
+// Creates the temporary at path only if no file of that name exists, for
+// writing as number, and has a signal that ends the program remove it until
+// RemoveTemporary or KeepTemporary. Any refusal but the two above names the
+// output, name, rather than the temporary.
+Creation CreateTemporary(FileTable& files, int number, const std::string& path,
+                         const std::string& name);
+
+// Makes the output at path hold the closed temporary's bytes: the temporary
+// is renamed to path when no file is there, else its bytes are written
+// through the file there, so that its links, owner and mode stay, and it is
+// removed. A refusal names both files and keeps the temporary, which then
+// holds the only complete merge.
+void ReplaceOutput(DirectoryListings& listings, const std::string& temporary,
+                   const std::string& path, const std::string& name);
+
+// Removes a temporary; false, with errno set, when the system refuses.
+bool RemoveTemporary(DirectoryListings& listings, const std::string& temporary);
+
+// Leaves the temporary to itself: a signal no longer removes it.
+void KeepTemporary();
 
 // --- DOS file numbers --------------------------------------------------------
 struct FileSlot;  // one number's descriptor and buffer (file_slot.h)
-
-// A temporary that "copy" has just filled, kept open for reading it, which
-// saves opening and measuring it again.
-struct KeptCopy {
-  int Fd = -1;
-  std::string Name;
-  std::uint64_t Size = 0;
-};
 
 // The open file numbers of a run; slot k stands for number k + 1. Slots live
 // apart, so a line handed out stays valid while other numbers are opened.
@@ -160,7 +177,6 @@ struct FileTable {
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
   std::vector<std::unique_ptr<FileSlot>> Slots;
-  KeptCopy Copy;  // the last temporary ShellCopyIfExists filled, until it is opened
   bool WideScan;  // runs of plain lines found 32 bytes at a time (AVX2) rather than 16;
                   // true in a fresh table only where the processor has AVX2, so a
                   // test may turn it off, and on only as a fresh table has it
@@ -169,20 +185,16 @@ struct FileTable {
 // The lowest file number not in use (numbers start at 1).
 int LowestFreeFileNumber(const FileTable& files);
 
-// Opens a name (found as ResolveName finds it) for reading lines as number;
-// the temporary kept open by ShellCopyIfExists is taken as it is. False when
-// the file is no longer there (removed since its directory was listed).
+// Opens a name (found as ResolveName finds it) for reading lines as number.
+// False when the file is no longer there (removed since its directory was
+// listed).
 bool OpenForReading(FileTable& files, DirectoryListings& listings, int number,
                     const std::string& name);
 
-// Creates a fresh temporary in the current directory for writing as number;
-// the caller notes it in its listings (NoteFileMade).
-Creation CreateForWriting(FileTable& files, int number, const std::string& name);
-
-// Opens the output (found as ResolveOutputName finds it) for writing as
-// number, created or emptied.
+// Opens an output at its resolved path for writing as number, created or
+// emptied; a refusal names it as name.
 void OpenOutputForWriting(FileTable& files, DirectoryListings& listings, int number,
-                          const std::string& requestedName, const std::string& typedName);
+                          const std::string& path, const std::string& name);
 
 // Reads the next line into line (valid until the next call on number); false
 // at the end. CR LF, CR and LF end a line, NUL bytes are dropped, Ctrl-Z ends
@@ -253,9 +265,6 @@ void CloseFileNumber(FileTable& files, int number);
 // Closes every open number as it stands, after a failed run; refusals are
 // not reported then.
 void CloseAllFiles(FileTable& files);
-
-// Deletes a file this run created; the caller notes it (NoteFileRemoved).
-void DeleteFile(const std::string& name);
 
 // --- Command line, clock, console --------------------------------------------
 // The arguments after the program's name as one command tail, letter case

@@ -1,0 +1,202 @@
+// Tests of the output's temporary: made exclusively, put in the output's
+// place by a rename or in place, and removed when a signal ends the program.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/platform_test_support.h"
+#include "support.h"
+
+namespace {
+
+class OutputFileTest : public PlatformTest {};
+
+std::string Reason(const std::function<void()>& attempt) {
+  try {
+    attempt();
+  } catch (const Refusal& refusal) {
+    return refusal.reason;
+  }
+  return "<nothing thrown>";
+}
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+struct stat StatOf(const std::string& path) {
+  struct stat info = {};
+  EXPECT_EQ(0, lstat(path.c_str(), &info)) << path;
+  return info;
+}
+
+TEST_F(OutputFileTest, ExamineOutputTellsWhatThePathHolds) {
+  WriteFile("out.s", "OLD");
+  ASSERT_EQ(0, mkdir("sub", 0755));
+  ASSERT_EQ(0, mkfifo("pipe.s", 0600));
+  ASSERT_EQ(0, symlink("out.s", "link.s"));
+  struct Case {
+    const char* path;
+    OutputKind kind;
+  };
+  const Case kCases[] = {
+      {"out.s", OutputKind::RegularFile},
+      {"link.s", OutputKind::RegularFile},  // links are followed
+      {"missing.s", OutputKind::Missing},
+      {"nodir/out.s", OutputKind::Missing},  // its directory is missing too
+      {"sub", OutputKind::Other},
+      {"pipe.s", OutputKind::Other},  // looked at without opening it
+      {"/dev/null", OutputKind::Other},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(c.kind, ExamineOutput(c.path, "Out.s"));
+  }
+  EXPECT_EQ("OLD", ReadFile("out.s"));
+}
+
+// A temporary is never made over an existing file; a refusal other than a
+// name taken or a directory that takes no new file names the output.
+TEST_F(OutputFileTest, CreateTemporaryIsExclusiveAndNamesTheOutputWhenRefused) {
+  WriteFile("00000001.TMP", "mine");
+  EXPECT_EQ(Creation::NameTaken, CreateTemporary(files_, 1, "00000001.TMP", "Out.s"));
+  EXPECT_EQ("mine", ReadFile("00000001.TMP"));
+  EXPECT_EQ(1, LowestFreeFileNumber(files_)) << "nothing was opened";
+  EXPECT_EQ("Cannot create NoDir/Out.s: " + ErrorText(ENOENT) + ".",
+            Reason([&] { CreateTemporary(files_, 1, "nodir/00000002.TMP", "NoDir/Out.s"); }));
+  ASSERT_EQ(Creation::Made, CreateTemporary(files_, 1, "00000003.TMP", "Out.s"));
+  WriteLine(files_, 1, "A");
+  CloseFileNumber(files_, 1);
+  EXPECT_TRUE(RemoveTemporary(listings_, "00000003.TMP"));
+  EXPECT_FALSE(RemoveTemporary(listings_, "00000003.TMP"));
+  EXPECT_EQ((std::vector<std::string>{"00000001.TMP"}), ListFiles());
+}
+
+// With no file of the output's name the temporary is renamed to it; over an
+// existing file its bytes are written through that file, so its links, its
+// mode and its other names stay, and an old longer content is cut.
+TEST_F(OutputFileTest, ReplaceOutputRenamesOrWritesInPlace) {
+  const std::string bytes = Bytes("A\r\n\0B\rC\nD\032E\377");
+  WriteFile("old.s", std::string(100, 'o'));
+  ASSERT_EQ(0, chmod("old.s", 0640));
+  ASSERT_EQ(0, link("old.s", "second.s"));
+  ASSERT_EQ(0, symlink("old.s", "link.s"));
+  const struct stat old = StatOf("old.s");
+  struct Case {
+    const char* path;
+    const char* changed;  // the file that holds the bytes afterwards
+  };
+  const Case kCases[] = {
+      {"new.s", "new.s"},       // renamed
+      {"old.s", "old.s"},       // in place
+      {"link.s", "old.s"},      // through the link, which stays a link
+      {"second.s", "old.s"},    // the other name of the same file
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    WriteFile("00000009.TMP", bytes);
+    const ino_t temporary = StatOf("00000009.TMP").st_ino;
+    ReplaceOutput(listings_, "00000009.TMP", c.path, "Out.s");
+    EXPECT_EQ("<missing>", ReadFile("00000009.TMP"));
+    EXPECT_EQ(bytes, ReadFile(c.changed));
+    if (std::string(c.path) == "new.s") {
+      EXPECT_EQ(temporary, StatOf("new.s").st_ino) << "renamed, not copied";
+      continue;
+    }
+    const struct stat now = StatOf("old.s");
+    EXPECT_EQ(old.st_ino, now.st_ino);
+    EXPECT_EQ(old.st_mode, now.st_mode);
+    EXPECT_EQ(2u, now.st_nlink);
+    EXPECT_EQ(bytes, ReadFile("second.s"));
+    EXPECT_TRUE(S_ISLNK(StatOf("link.s").st_mode));
+    WriteFile("old.s", std::string(100, 'o'));
+  }
+  EXPECT_EQ((std::vector<std::string>{"link.s", "new.s", "old.s", "second.s"}), ListFiles());
+}
+
+// A temporary that cannot take the output's place is kept, named in the
+// reason beside the output.
+TEST_F(OutputFileTest, ReplaceOutputKeepsTheTemporaryWhenRefused) {
+  ASSERT_EQ(0, mkdir("dir.s", 0755));
+  struct Case {
+    const char* path;
+    int error;
+  };
+  const Case kCases[] = {
+      {"dir.s", EISDIR},             // an existing directory
+      {"nodir/out.s", ENOENT},       // a directory gone since the open
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    WriteFile("00000009.TMP", "MERGED");
+    EXPECT_EQ("Cannot copy 00000009.TMP to Out.s: " + ErrorText(c.error) + ".",
+              Reason([&] { ReplaceOutput(listings_, "00000009.TMP", c.path, "Out.s"); }));
+    EXPECT_EQ("MERGED", ReadFile("00000009.TMP"));
+  }
+}
+
+// What a child made of the temporary, and how it ended.
+struct Ending {
+  bool signalled = false;
+  int number = 0;  // the signal, or the exit status
+};
+
+Ending RunChild(const std::function<void()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    body();
+    _exit(7);
+  }
+  int status = 0;
+  Ending ending;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return ending;
+  ending.signalled = WIFSIGNALED(status);
+  ending.number = ending.signalled ? WTERMSIG(status) : WEXITSTATUS(status);
+  return ending;
+}
+
+// SIGINT, SIGTERM and SIGHUP remove the temporary and still end the program
+// as that signal; a signal the program was started with ignored stays
+// ignored, and a temporary kept is left alone.
+TEST_F(OutputFileTest, AnEndingSignalRemovesTheTemporary) {
+  struct Case {
+    const char* what;
+    int signalNumber;
+    bool ignoredBefore;
+    bool keptBefore;
+    Ending ending;
+    bool removed;
+  };
+  const Case kCases[] = {
+      {"SIGINT", SIGINT, false, false, {true, SIGINT}, true},
+      {"SIGTERM", SIGTERM, false, false, {true, SIGTERM}, true},
+      {"SIGHUP", SIGHUP, false, false, {true, SIGHUP}, true},
+      {"SIGHUP ignored (nohup)", SIGHUP, true, false, {false, 7}, false},
+      {"a kept temporary", SIGTERM, false, true, {true, SIGTERM}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Ending ending = RunChild([&] {
+      if (c.ignoredBefore) signal(c.signalNumber, SIG_IGN);
+      FileTable files;
+      if (CreateTemporary(files, 1, "00000005.TMP", "Out.s") != Creation::Made) _exit(3);
+      WriteLine(files, 1, "PARTIAL");
+      if (c.keptBefore) KeepTemporary();
+      raise(c.signalNumber);
+    });
+    EXPECT_EQ(c.ending.signalled, ending.signalled);
+    EXPECT_EQ(c.ending.number, ending.number);
+    EXPECT_EQ(c.removed ? std::vector<std::string>{} : std::vector<std::string>{"00000005.TMP"},
+              ListFiles());
+    unlink("00000005.TMP");
+  }
+}
+
+}  // namespace

@@ -22,7 +22,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/line_scan.h"
+#include "platform/comment_cut.h"
+#include "platform/line_feeds.h"
 #include "platform/platform.h"
 
 namespace {

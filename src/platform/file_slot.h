@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/line_scan.h"
 #include "platform/platform.h"
+#include "platform/run_scan.h"
 
 constexpr std::size_t BufferSize = 256 * 1024;
 

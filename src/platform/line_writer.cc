@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/comment_cut.h"
 #include "platform/file_slot.h"
+#include "platform/line_feeds.h"
 #include "platform/platform.h"
 
 namespace {

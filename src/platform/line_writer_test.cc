@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/line_scan.h"
+#include "platform/comment_cut.h"
+#include "platform/line_feeds.h"
 #include "platform/platform.h"
 #include "platform/platform_test_support.h"
 #include "support.h"

@@ -1,7 +1,7 @@
-// Inside the platform layer: the byte scans of the line reader and writer,
-// sixteen or thirty-two bytes at a time.
-#ifndef BRINDLE_PLATFORM_LINE_SCAN_H_
-#define BRINDLE_PLATFORM_LINE_SCAN_H_
+// Inside the platform layer: the line reader's byte scans, sixteen or
+// thirty-two bytes at a time: the next line end and runs of plain lines.
+#ifndef BRINDLE_PLATFORM_RUN_SCAN_H_
+#define BRINDLE_PLATFORM_RUN_SCAN_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -44,20 +44,4 @@ struct RunEnd {
 RunEnd FindPlainRunEnd(const char* data, std::size_t pos, std::size_t end, LineMark mark, bool wide,
                        BlockFaults& last);
 
-// Copies from[0, size) to to with a CR put in front of every LF that no CR
-// stands before (crBefore: from[-1] is a CR), 64 bytes at a time; the end
-// of the copy. The 128 bytes after from[size - 1] must be readable (a read
-// buffer has them), and to must have room for 2 * size + 64 bytes.
-char* ExpandLineFeeds(const char* from, std::size_t size, bool crBefore, bool wide, char* to);
-
-// Copies whole lines from[0, size), each ending with CR LF or LF alone and
-// none holding a lone CR, to to with small mode's cut made in each: the
-// first ";" outside double quotes and all after it go, and so do the blanks
-// in front of it (in a line whose every ";" stands between quotes, the
-// blanks at its end); a line with no ";" stays as it is. A line left empty
-// is not copied at all, and each other line ends with CR LF. The end of the
-// copy. The 128 bytes after from[size - 1] must be readable, and to must
-// have room for size * 3 / 2 + 64 bytes.
-char* CutComments(const char* from, std::size_t size, bool wide, char* to);
-
-#endif  // BRINDLE_PLATFORM_LINE_SCAN_H_
+#endif  // BRINDLE_PLATFORM_RUN_SCAN_H_

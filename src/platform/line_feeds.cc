@@ -1,0 +1,85 @@
+// The scans for LFs: a CR put before each lone LF of a run, 64 bytes at a
+// time with bit masks, and the count of the LFs in a text.
+#include "platform/line_feeds.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/byte_masks.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The lines at from[0, size) copied to to with a CR put in front of each lone
+// LF: a block without one is copied whole, the others piece by piece, each
+// piece with one move of 64 bytes. The last block is read whole and its
+// pieces too, so 128 bytes after the lines must be readable.
+// Always inlined, so that the wide masks are worked out inside the loop.
+template <ByteMasks (*Masks)(const char*), void (*Copy)(char*, const char*)>
+__attribute__((always_inline)) inline char* ExpandLines(const char* from, std::size_t size,
+                                                        bool crBefore, char* to) {
+  std::uint64_t before = crBefore;
+  for (std::size_t block = 0; block < size; block += 64) {
+    const char* p = from + block;
+    ByteMasks m = Masks(p);
+    std::uint64_t lone = LoneLineFeeds(m, before);
+    before = m.cr >> 63;
+    std::size_t blockSize = 64;
+    if (size - block < 64) {
+      blockSize = size - block;
+      lone &= (std::uint64_t{1} << blockSize) - 1;
+    }
+    std::size_t done = 0;
+    for (; lone; lone &= lone - 1) {
+      std::size_t at = static_cast<std::size_t>(__builtin_ctzll(lone));
+      Copy(to, p + done);
+      to += at - done;
+      *to++ = '\r';
+      done = at;
+    }
+    Copy(to, p + done);
+    to += blockSize - done;
+  }
+  return to;
+}
+
+#if defined(BRINDLE_WIDE_SCAN)
+__attribute__((target("avx2"), flatten)) char* WideExpandLines(const char* from, std::size_t size,
+                                                               bool crBefore, char* to) {
+  return ExpandLines<WideMasks<LineMark::None>, WideCopy>(from, size, crBefore, to);
+}
+#endif
+
+}  // namespace
+
+char* ExpandLineFeeds(const char* from, std::size_t size, bool crBefore, bool wide, char* to) {
+#if defined(BRINDLE_WIDE_SCAN)
+  if (wide) return WideExpandLines(from, size, crBefore, to);
+#else
+  (void)wide;
+#endif
+  return ExpandLines<NarrowMasks<LineMark::None>, NarrowCopy>(from, size, crBefore, to);
+}
+
+// Sixteen bytes a step: each step's matches are counted in sixteen byte-wide
+// counters, added up before they can overflow.
+std::size_t CountLineFeeds(std::string_view text) {
+  std::size_t count = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+  while (end - p >= 16) {
+    __m128i counters = zero;
+    for (int steps = 0; steps < 255 && end - p >= 16; ++steps, p += 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(bytes, lf));
+    }
+    __m128i sums = _mm_sad_epu8(counters, zero);
+    count += static_cast<std::size_t>(_mm_extract_epi16(sums, 0) + _mm_extract_epi16(sums, 4));
+  }
+#endif
+  for (; p < end; ++p) count += *p == '\n';
+  return count;
+}

@@ -147,16 +147,22 @@ Creation CreateTemporary(FileTable& files, int number, const std::string& path,
   Refused("create", name);
 }
 
+// A signal may remove the temporary until it is renamed; once the output's
+// own bytes start to change, the temporary holds the only complete merge.
 void ReplaceOutput(DirectoryListings& listings, const std::string& temporary,
                    const std::string& path, const std::string& name) {
-  KeepTemporary();
   int out = OpenWithoutBlocking(path, O_WRONLY);
   if (out < 0 && errno == ENOENT) {
-    if (rename(temporary.c_str(), path.c_str()) != 0) CopyRefused(temporary, name);
+    bool renamed = rename(temporary.c_str(), path.c_str()) == 0;
+    int saved = errno;
+    KeepTemporary();
+    errno = saved;
+    if (!renamed) CopyRefused(temporary, name);
     NoteFileRemoved(listings, temporary);
     NoteFileMade(listings, path);
     return;
   }
+  KeepTemporary();
   if (out < 0) CopyRefused(temporary, name);
   int in = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
   bool copied = in >= 0 && CopyInPlace(in, out);

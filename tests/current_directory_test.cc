@@ -344,14 +344,22 @@ TEST_F(CurrentDirectory, RemovedCurrentDirectoryWithLongNames) {
     std::string merged;
   };
   const Case kCases[] = {
-      {"a long output", {"-o" + b + "/longoutputname.s", b + "/a.s"}, "longoutputname.s",
+      {"a long output",
+       {"-o" + b + "/longoutputname.s", b + "/a.s"},
+       "longoutputname.s",
        CrLf({"\tA"})},
       {"a quoted output", {"-o\"" + b + "/out.s\"", b + "/a.s"}, "out.s", CrLf({"\tA"})},
-      {"a long list", {"-o" + b + "/out.s", "-l" + b + "/longlistofpaths.lst"}, "out.s",
+      {"a long list",
+       {"-o" + b + "/out.s", "-l" + b + "/longlistofpaths.lst"},
+       "out.s",
        CrLf({"\tQUOTED", "\tB"})},
-      {"a long module", {"-o" + b + "/out.s", b + "/a.s", b + "/longmodulename.s"}, "out.s",
+      {"a long module",
+       {"-o" + b + "/out.s", b + "/a.s", b + "/longmodulename.s"},
+       "out.s",
        CrLf({"\tA", "\tLONG"})},
-      {"a quoted module", {"-o" + b + "/out.s", "\"" + b + "/my module.s\""}, "out.s",
+      {"a quoted module",
+       {"-o" + b + "/out.s", "\"" + b + "/my module.s\""},
+       "out.s",
        CrLf({"\tQUOTED"})},
   };
   for (const Case& c : kCases) {
@@ -363,7 +371,8 @@ TEST_F(CurrentDirectory, RemovedCurrentDirectoryWithLongNames) {
     EXPECT_EQ(ListFiles(b), files);
   }
   for (bool quiet : {false, true}) {
-    SCOPED_TRACE(quiet ? "an output in the removed directory -q" : "an output in the removed directory");
+    SCOPED_TRACE(quiet ? "an output in the removed directory -q"
+                       : "an output in the removed directory");
     std::vector<std::string> arguments = {"-olongoutputname.s", b + "/a.s"};
     if (quiet) arguments.push_back("-q");
     RunResult run = RunBinary(arguments);
@@ -415,8 +424,8 @@ TEST_F(CurrentDirectory, WritableCurrentDirectoryMakesOnlyTheOutputsTemporary) {
   ASSERT_EQ(changes.size(), 3u) << changes.size();
   const long counter = TemporaryCounter(changes[0].substr(1));
   ASSERT_GE(counter, 0) << changes[0];
-  EXPECT_EQ(changes, (std::vector<std::string>{"+" + changes[0].substr(1), "-" + changes[0].substr(1),
-                                               "+longoutputname.s"}))
+  EXPECT_EQ(changes, (std::vector<std::string>{"+" + changes[0].substr(1),
+                                               "-" + changes[0].substr(1), "+longoutputname.s"}))
       << "made, then renamed to the output";
   ExpectOutputStep(counter, earliest, latest);
   std::vector<std::string> after = before;

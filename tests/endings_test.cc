@@ -144,15 +144,31 @@ TEST_F(Endings, NoTemporaryOutlivesAnyEnding) {
   ASSERT_EQ(chmod("ro", 0555), 0);
 
   const EndingCase kCases[] = {
-      {"an ASSERT in a long-named module", {"main.s", "sound_player.s"}, Stop::Message,
-       "ASSERT: Build needs PAL", CrLf({"\tMAIN", "\tWRITTEN"})},
-      {"Corrupted stack.", {"main.s", "stack_module.s"}, Stop::Message, "Corrupted stack.",
+      {"an ASSERT in a long-named module",
+       {"main.s", "sound_player.s"},
+       Stop::Message,
+       "ASSERT: Build needs PAL",
        CrLf({"\tMAIN", "\tWRITTEN"})},
-      {"a missing output directory", {"main.s"}, Stop::FatalStop,
-       "Cannot create {typed}: No such file or directory.", "", true},
-      {"a module that cannot be read", {"main.s", "locked_module.s"}, Stop::FatalStop,
-       "Cannot open LOCKED_MODULE.S: Permission denied.", CrLf({"\tMAIN"})},
-      {"SIGTERM while a module is read", {"main.s", "huge_module.s"}, Stop::Signal, "",
+      {"Corrupted stack.",
+       {"main.s", "stack_module.s"},
+       Stop::Message,
+       "Corrupted stack.",
+       CrLf({"\tMAIN", "\tWRITTEN"})},
+      {"a missing output directory",
+       {"main.s"},
+       Stop::FatalStop,
+       "Cannot create {typed}: No such file or directory.",
+       "",
+       true},
+      {"a module that cannot be read",
+       {"main.s", "locked_module.s"},
+       Stop::FatalStop,
+       "Cannot open LOCKED_MODULE.S: Permission denied.",
+       CrLf({"\tMAIN"})},
+      {"SIGTERM while a module is read",
+       {"main.s", "huge_module.s"},
+       Stop::Signal,
+       "",
        CrLf({"\tMAIN"})},
   };
   for (bool writable : {true, false}) {
@@ -287,7 +303,8 @@ TEST_F(Endings, ExistingOutputKeepsItsLinksOwnerAndMode) {
 // written in place; modules are read from it as from any other. The mounts
 // live in a mount namespace of this test's own.
 TEST_F(Endings, ReadOnlyFileSystemIsMetAtTheOpen) {
-  if (unshare(CLONE_NEWNS) != 0) GTEST_SKIP() << "mounts are refused here: " << std::strerror(errno);
+  if (unshare(CLONE_NEWNS) != 0)
+    GTEST_SKIP() << "mounts are refused here: " << std::strerror(errno);
   if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
     GTEST_SKIP() << "mounts are refused here: " << std::strerror(errno);
   ASSERT_EQ(mkdir("rofs", 0755), 0);
@@ -307,8 +324,8 @@ TEST_F(Endings, ReadOnlyFileSystemIsMetAtTheOpen) {
 
   struct Case {
     const char* output;
-    const char* reason;       // the fatal stop's, or "" for a run that succeeds
-    const char* written;      // the file that holds the merge afterwards
+    const char* reason;   // the fatal stop's, or "" for a run that succeeds
+    const char* written;  // the file that holds the merge afterwards
   };
   const Case kCases[] = {
       {"merged_game_output.s", "Cannot create merged_game_output.s: Read-only file system.", ""},
@@ -319,8 +336,7 @@ TEST_F(Endings, ReadOnlyFileSystemIsMetAtTheOpen) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.output);
-    RunResult run =
-        RunBinary({std::string("-o") + c.output, "long_module_name.s", "-v"});
+    RunResult run = RunBinary({std::string("-o") + c.output, "long_module_name.s", "-v"});
     if (*c.reason != '\0') {
       EXPECT_EQ(ExpectFatalStop(run, false), c.reason);
       EXPECT_EQ(run.out.find("lines read"), std::string::npos) << "no module was read";

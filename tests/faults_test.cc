@@ -335,11 +335,11 @@ TEST_F(Faults, FailedCopyBackKeepsTheTemporary) {
     SCOPED_TRACE(c.what);
     mkdir("sub", 0755);
     if (c.outputThere) WriteFile("sub/longoutputname.s", CrLf({"\tOLD"}));
-    RunResult run = RunProgram(strace,
-                               {"-f", "-qq", "-o", "/dev/null", "-e",
-                                std::string("inject=") + c.refused, BRINDLE_BINARY,
-                                "-osub/longoutputname.s", "a.s"},
-                               [] { setenv("ASAN_OPTIONS", "detect_leaks=0", 1); });
+    RunResult run =
+        RunProgram(strace,
+                   {"-f", "-qq", "-o", "/dev/null", "-e", std::string("inject=") + c.refused,
+                    BRINDLE_BINARY, "-osub/longoutputname.s", "a.s"},
+                   [] { setenv("ASAN_OPTIONS", "detect_leaks=0", 1); });
     if (run.status == 0 && run.err.empty()) GTEST_SKIP() << "strace cannot inject " << c.refused;
     std::string reason = ExpectFatalStop(run, false);
     std::vector<std::string> temporaries;

@@ -36,8 +36,7 @@ void OpenForWriting(FileAccess& files, OpenedFile& file) {
     const std::string directory = DirectoryOf(file.path);
     for (;;) {
       std::string temporary = directory + MakeTempName(files, directory, false, 0);
-      Creation made =
-          CreateTemporary(files.Files, file.fileNumber, temporary, file.requestedName);
+      Creation made = CreateTemporary(files.Files, file.fileNumber, temporary, file.requestedName);
       if (made == Creation::Made) {
         NoteFileMade(files.Listings, temporary);
         files.OutputTemporary = file.actualName = temporary;
@@ -48,8 +47,7 @@ void OpenForWriting(FileAccess& files, OpenedFile& file) {
       ForgetDirectories(files.Listings);  // the name was taken after the directory was listed
     }
   }
-  OpenOutputForWriting(files.Files, files.Listings, file.fileNumber, file.path,
-                       file.requestedName);
+  OpenOutputForWriting(files.Files, files.Listings, file.fileNumber, file.path, file.requestedName);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "fileio/file_access.h"
 #include "fileio/file_access_test_support.h"
 #include "platform/platform.h"
+#include "platform/platform_test_support.h"
 #include "support.h"
 
 namespace {
@@ -133,9 +134,9 @@ TEST_F(FileAccessTest, WritingCreatesANewFileWithTheTypedSpelling) {
     const char* created;
   };
   const Case kCases[] = {
-      {"OUT.S", "Out.s", "Out.s"},                                  // short: written directly
-      {"LONGOUTPUT.S", "LongOutput.s", "LongOutput.s"},             // long: renamed from a temporary
-      {"\"MY OUT.S\"", "\"My Out.s\"", "My Out.s"},                 // quotes removed
+      {"OUT.S", "Out.s", "Out.s"},                       // short: written directly
+      {"LONGOUTPUT.S", "LongOutput.s", "LongOutput.s"},  // long: renamed from a temporary
+      {"\"MY OUT.S\"", "\"My Out.s\"", "My Out.s"},      // quotes removed
       {"SUB\\NEWOUTPUT.S", "Sub\\NewOutput.s", "sub/NewOutput.s"},  // directory found anyway
   };
   for (const Case& c : kCases) {
@@ -197,24 +198,18 @@ TEST_F(FileAccessTest, OutputThatCannotBeWrittenStopsAtTheOpen) {
     int error;
   };
   const Case kCases[] = {
-      {"nodir/longoutput.s", ENOENT},     // its directory does not exist
-      {"\"nodir/my out.s\"", ENOENT},     // quoted, the same
-      {"longoutput.s/x.s", ENOTDIR},      // a "directory" that is a file
-      {"dir.s", EISDIR},                  // short: written directly, as before
-      {"\"dir.s\"", EISDIR},              // an existing directory gets no temporary
+      {"nodir/longoutput.s", ENOENT},  // its directory does not exist
+      {"\"nodir/my out.s\"", ENOENT},  // quoted, the same
+      {"longoutput.s/x.s", ENOTDIR},   // a "directory" that is a file
+      {"dir.s", EISDIR},               // short: written directly, as before
+      {"\"dir.s\"", EISDIR},           // an existing directory gets no temporary
   };
   WriteFile("longoutput.s", "OLD\r\n");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.typed);
     OpenedFile file = Output(c.typed, c.typed);
-    std::string reason = "<nothing thrown>";
-    try {
-      Open(file);
-    } catch (const Refusal& refusal) {
-      reason = refusal.reason;
-    }
     EXPECT_EQ(std::string("Cannot create ") + c.typed + ": " + std::strerror(c.error) + ".",
-              reason);
+              RefusalOf([&] { Open(file); }));
     EXPECT_EQ("", files_.OutputTemporary);
     EXPECT_EQ((std::vector<std::string>{"dir.s", "longoutput.s"}), ListFiles());
     EXPECT_EQ("OLD\r\n", ReadFile("longoutput.s"));
@@ -231,14 +226,8 @@ TEST_F(FileAccessTest, FailedCopyBackKeepsTheTemporaryAndStops) {
   // The output becomes a directory while the run goes on.
   ASSERT_EQ(0, unlink("longoutput.s"));
   ASSERT_EQ(0, mkdir("longoutput.s", 0755));
-  std::string reason = "<nothing thrown>";
-  try {
-    CloseFile(files_, file);
-  } catch (const Refusal& refusal) {
-    reason = refusal.reason;
-  }
   EXPECT_EQ("Cannot copy " + file.actualName + " to LongOutput.s: " + std::strerror(EISDIR) + ".",
-            reason);
+            RefusalOf([&] { CloseFile(files_, file); }));
   EXPECT_EQ(1, LowestFreeFileNumber(files_.Files)) << "the temporary was closed before";
   EXPECT_EQ("KEPT\r\n", ReadFile(file.actualName));
   AbandonFiles(files_);

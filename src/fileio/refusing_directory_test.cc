@@ -14,6 +14,7 @@
 #include "fileio/file_access.h"
 #include "fileio/file_access_test_support.h"
 #include "platform/platform.h"
+#include "platform/platform_test_support.h"
 #include "support.h"
 
 namespace {
@@ -118,8 +119,9 @@ TEST_F(FileAccessTest, WhereTheDirectoryRefusesTemporariesTheOutputIsWrittenInPl
       const char* written;
     };
     const OutputCase kOutputs[] = {
-        {"\"MY OUT.S\"", "\"My Out.s\"", false, "my out.s"},                 // in place
-        {"OUT\\LONGOUTPUT.S", "Out\\LongOutput.s", true, "out/LongOutput.s"},  // its directory takes one
+        {"\"MY OUT.S\"", "\"My Out.s\"", false, "my out.s"},  // in place
+        {"OUT\\LONGOUTPUT.S", "Out\\LongOutput.s", true,
+         "out/LongOutput.s"},  // its directory takes one
     };
     for (const OutputCase& o : kOutputs) {
       SCOPED_TRACE(o.requested);
@@ -134,13 +136,8 @@ TEST_F(FileAccessTest, WhereTheDirectoryRefusesTemporariesTheOutputIsWrittenInPl
     }
 
     OpenedFile missing = Output("\"NEW OUT.S\"", "\"new out.s\"");
-    std::string reason = "<nothing thrown>";
-    try {
-      Open(missing);
-    } catch (const Refusal& refusal) {
-      reason = refusal.reason;
-    }
-    EXPECT_EQ(std::string("Cannot create \"new out.s\": ") + std::strerror(EACCES) + ".", reason);
+    EXPECT_EQ(std::string("Cannot create \"new out.s\": ") + std::strerror(EACCES) + ".",
+              RefusalOf([&] { Open(missing); }));
   }
   EXPECT_EQ(euid, geteuid()) << "the ids are back";
   EXPECT_EQ(egid, getegid());

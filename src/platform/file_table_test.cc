@@ -83,13 +83,7 @@ TEST_F(FileTableTest, RefusalsCarryTheirReason) {
   const std::size_t descriptors = OpenDescriptors();
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    std::string reason = "<nothing thrown>";
-    try {
-      c.attempt();
-    } catch (const Refusal& refusal) {
-      reason = refusal.reason;
-    }
-    EXPECT_EQ(c.reason, reason);
+    EXPECT_EQ(c.reason, RefusalOf(c.attempt));
     EXPECT_EQ(1, LowestFreeFileNumber(files_)) << "nothing was opened";
     EXPECT_EQ(descriptors, OpenDescriptors());
     EXPECT_EQ(before, ListFiles()) << "nothing was made";

@@ -20,15 +20,6 @@ namespace {
 
 class OutputFileTest : public PlatformTest {};
 
-std::string Reason(const std::function<void()>& attempt) {
-  try {
-    attempt();
-  } catch (const Refusal& refusal) {
-    return refusal.reason;
-  }
-  return "<nothing thrown>";
-}
-
 std::string ErrorText(int error) { return std::strerror(error); }
 
 struct stat StatOf(const std::string& path) {
@@ -70,7 +61,7 @@ TEST_F(OutputFileTest, CreateTemporaryIsExclusiveAndNamesTheOutputWhenRefused) {
   EXPECT_EQ("mine", ReadFile("00000001.TMP"));
   EXPECT_EQ(1, LowestFreeFileNumber(files_)) << "nothing was opened";
   EXPECT_EQ("Cannot create NoDir/Out.s: " + ErrorText(ENOENT) + ".",
-            Reason([&] { CreateTemporary(files_, 1, "nodir/00000002.TMP", "NoDir/Out.s"); }));
+            RefusalOf([&] { CreateTemporary(files_, 1, "nodir/00000002.TMP", "NoDir/Out.s"); }));
   ASSERT_EQ(Creation::Made, CreateTemporary(files_, 1, "00000003.TMP", "Out.s"));
   WriteLine(files_, 1, "A");
   CloseFileNumber(files_, 1);
@@ -94,10 +85,10 @@ TEST_F(OutputFileTest, ReplaceOutputRenamesOrWritesInPlace) {
     const char* changed;  // the file that holds the bytes afterwards
   };
   const Case kCases[] = {
-      {"new.s", "new.s"},       // renamed
-      {"old.s", "old.s"},       // in place
-      {"link.s", "old.s"},      // through the link, which stays a link
-      {"second.s", "old.s"},    // the other name of the same file
+      {"new.s", "new.s"},     // renamed
+      {"old.s", "old.s"},     // in place
+      {"link.s", "old.s"},    // through the link, which stays a link
+      {"second.s", "old.s"},  // the other name of the same file
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);
@@ -130,14 +121,14 @@ TEST_F(OutputFileTest, ReplaceOutputKeepsTheTemporaryWhenRefused) {
     int error;
   };
   const Case kCases[] = {
-      {"dir.s", EISDIR},             // an existing directory
-      {"nodir/out.s", ENOENT},       // a directory gone since the open
+      {"dir.s", EISDIR},        // an existing directory
+      {"nodir/out.s", ENOENT},  // a directory gone since the open
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);
     WriteFile("00000009.TMP", "MERGED");
     EXPECT_EQ("Cannot copy 00000009.TMP to Out.s: " + ErrorText(c.error) + ".",
-              Reason([&] { ReplaceOutput(listings_, "00000009.TMP", c.path, "Out.s"); }));
+              RefusalOf([&] { ReplaceOutput(listings_, "00000009.TMP", c.path, "Out.s"); }));
     EXPECT_EQ("MERGED", ReadFile("00000009.TMP"));
   }
 }

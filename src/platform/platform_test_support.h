@@ -5,6 +5,7 @@
 #define BRINDLE_PLATFORM_PLATFORM_TEST_SUPPORT_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "platform/platform.h"
@@ -21,6 +22,17 @@ inline constexpr std::size_t ReadBufferSize = 256 * 1024;
 
 // The number of descriptors this process has open.
 inline std::size_t OpenDescriptors() { return ListFiles("/proc/self/fd").size(); }
+
+// The reason of the Refusal that attempt throws; "<nothing thrown>" when it
+// throws none.
+inline std::string RefusalOf(const std::function<void()>& attempt) {
+  try {
+    attempt();
+  } catch (const Refusal& refusal) {
+    return refusal.reason;
+  }
+  return "<nothing thrown>";
+}
 
 // Each test has its own table of file numbers and its own listings, as a run has.
 class PlatformTest : public ScratchTest {

@@ -1,6 +1,7 @@
 // However a run ends, it leaves no temporary: runs of the built binary that
 // stop at an ASSERT, at "Corrupted stack.", at a missing output directory, at
-// a module that cannot be read, and at SIGTERM while a module is read; an
+// an output that may not be written, at a module that cannot be read, and at
+// SIGTERM while a module is read; an
 // output that exists keeps its links, owner and mode; and a read-only file
 // system is met at the open.
 #include <fcntl.h>
@@ -127,6 +128,7 @@ struct EndingCase {
   std::string message;  // the console's last line, or the fatal stop's reason
   std::string written;  // what a short-named output holds afterwards
   bool missingDirectory = false;
+  bool readOnlyOutput = false;  // the output may not be written
 };
 
 // Each kind of ending, for a long-named output (which keeps its old content)
@@ -160,6 +162,8 @@ TEST_F(Endings, NoTemporaryOutlivesAnyEnding) {
        "Cannot create {typed}: No such file or directory.",
        "",
        true},
+      {"an output that may not be written", {"main.s"}, Stop::FatalStop,
+       "Cannot create {typed}: Permission denied.", "", false, true},
       {"a module that cannot be read",
        {"main.s", "locked_module.s"},
        Stop::FatalStop,
@@ -180,7 +184,7 @@ TEST_F(Endings, NoTemporaryOutlivesAnyEnding) {
         SCOPED_TRACE(std::string(c.what) + ", " + output + (writable ? "" : ", read-only"));
         if (c.stop == Stop::Signal && !huge) continue;
         WriteFile(outputDir + "/" + output, Old);
-        ASSERT_EQ(chmod((outputDir + "/" + output).c_str(), 0666), 0);
+        ASSERT_EQ(chmod((outputDir + "/" + output).c_str(), c.readOnlyOutput ? 0444 : 0666), 0);
         const std::vector<std::string> here = ListFiles(), there = ListFiles(outputDir);
         std::string typed = (writable ? "" : "../out/") +
                             std::string(c.missingDirectory ? "missing/" : "") + output;
@@ -223,7 +227,7 @@ TEST_F(Endings, NoTemporaryOutlivesAnyEnding) {
             break;
         }
         const std::string held = ReadFile(outputDir + "/" + output);
-        if (longName || c.missingDirectory) {
+        if (longName || c.missingDirectory || c.readOnlyOutput) {
           EXPECT_EQ(held, Old) << "the named output is left as it was";
         } else if (c.stop == Stop::Signal) {
           EXPECT_EQ(held, c.written.substr(0, held.size())) << "what was written, if anything";

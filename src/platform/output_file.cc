@@ -117,10 +117,9 @@ OutputKind ExamineOutput(const std::string& path, const std::string& name) {
   if (stat(path.c_str(), &info) != 0) return OutputKind::Missing;
   if (!S_ISREG(info.st_mode)) return OutputKind::Other;
   // Asked now, so that an output the run could not replace stops it before
-  // anything is read, as the open of a short name does.
-  int fd = OpenWithoutBlocking(path, O_WRONLY);
-  if (fd < 0) Refused("create", name);
-  close(fd);
+  // anything is read, as the open of a short name does; asked without
+  // opening it, which watchers of the file would take for a change.
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) Refused("create", name);
   return OutputKind::RegularFile;
 }
 

@@ -78,6 +78,20 @@ void CheckSymbolTable(const SymbolTable& symbols) {
         "a lone empty entry is the empty list");
 }
 
+// The -d values written in the first line: cut at each ListSeparator, blanks
+// kept; none for the empty line.
+std::vector<std::string> SymbolsOf(const std::string& line) {
+  std::vector<std::string> symbols;
+  if (line.empty()) return symbols;
+  std::size_t start = 0;
+  for (std::size_t end; (end = line.find(ListSeparator, start)) != std::string::npos;
+       start = end + 1) {
+    symbols.push_back(line.substr(start, end - start));
+  }
+  symbols.push_back(line.substr(start));
+  return symbols;
+}
+
 // ";#" followed by something other than blanks; ";#" and blanks alone is an
 // ordinary line.
 bool IsDirectiveLine(std::string_view line) {
@@ -89,7 +103,8 @@ bool IsDirectiveLine(std::string_view line) {
 }  // namespace
 
 // The first byte chooses the modes, the first line holds the "-d" symbols
-// joined by ListSeparator, and every further LF ends a module line.
+// with a ListSeparator between each two, and every further LF ends a module
+// line.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   LineModes modes;
@@ -97,9 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   modes.SmallMode = data[0] & 2;
   std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::size_t symbolsEnd = text.find('\n');
-  // Seeded as a run seeds them from the joined -d values.
+  // Seeded as a run seeds them from the -d values.
   DirectiveState state;
-  state.SymbolList = SeedSymbolList(SplitJoined(text.substr(0, symbolsEnd)));
+  state.SymbolList = SeedSymbolList(SymbolsOf(text.substr(0, symbolsEnd)));
   CheckSymbolTable(state.SymbolList);
   std::size_t start = symbolsEnd == std::string::npos ? text.size() : symbolsEnd + 1;
   while (start < text.size()) {

@@ -1,6 +1,6 @@
-// Command text: SplitCommandLine and GetOption on arbitrary bytes, and the
-// command text rebuilt from arguments. Every answer is held against a plain
-// second splitting of the same text.
+// Command text: SplitCommandLine, SplitEntries and GetOption on arbitrary
+// bytes, and the command text rebuilt from arguments. Every answer is held
+// against a plain second splitting of the same text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,12 +32,7 @@ std::vector<std::string> PlainTokens(const std::string& text) {
 }
 
 void CheckSplit(const std::string& text) {
-  std::vector<std::string> tokens = {"left over"};
-  int counted = -1, stored = -1;
-  SplitCommandLine(text, tokens, 0, counted);
-  Check(tokens.size() == 1, "mode 0 leaves the token array alone");
-  SplitCommandLine(text, tokens, 1, stored);
-  Check(counted == stored && stored == int(tokens.size()), "both modes count the same tokens");
+  std::vector<std::string> tokens = SplitCommandLine(text);
   Check(tokens == PlainTokens(text), "tokens agree with a plain re-split");
   // Quotes stay open across a separator, so their state runs over the tokens.
   bool inQuotes = false;
@@ -50,32 +45,51 @@ void CheckSplit(const std::string& text) {
   }
 }
 
+// Entries are cut as the one text they make with a ListSeparator between each
+// two, and each token begins in the entry that holds its first byte (the
+// separator after an entry counting as the entry's).
+void CheckEntries(const std::vector<std::string>& entries) {
+  std::string joined;
+  std::vector<std::size_t> entryOf;  // for each byte of joined, and one past its end
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    joined += entries[k];
+    if (k + 1 < entries.size()) joined += ListSeparator;
+    entryOf.resize(joined.size(), k);
+  }
+  entryOf.push_back(entries.empty() ? 0 : entries.size() - 1);
+  std::vector<EntryToken> tokens = SplitEntries(entries);
+  std::vector<std::string> texts;
+  for (const EntryToken& token : tokens) texts.push_back(token.Text);
+  Check(texts == PlainTokens(joined), "entries are cut as their joined text");
+  // Where each token of the joined text begins: blanks in front are dropped.
+  std::size_t start = joined.find_first_not_of(' ');
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    Check(tokens[k].Entry == entryOf[start], "a token begins in the entry of its first byte");
+    start += texts[k].size() + 1;
+  }
+}
+
 // The values of every token beginning with "-" + key (bare tokens for the
-// empty key), joined in command-line order; the typed values are cut from the
-// typed tokens beside them.
+// empty key), in command-line order, an empty one dropped only while none came
+// before it; the typed values are cut from the typed spellings beside them.
 void CheckOption(const std::string& key, const CommandLine& commandLine) {
-  std::string expected, expectedTyped;
+  std::vector<std::string> expected, expectedTyped;
   bool expectedFound = false;
   std::string prefix = key.empty() ? "" : "-" + key;
-  for (std::size_t k = 0; k < commandLine.Tokens.size(); ++k) {
-    const std::string& token = commandLine.Tokens[k];
-    if (token.compare(0, prefix.size(), prefix) != 0) continue;
-    if (key.empty() && !token.empty() && token[0] == '-') continue;
+  for (const CommandToken& token : commandLine.Tokens) {
+    if (token.Upper.compare(0, prefix.size(), prefix) != 0) continue;
+    if (key.empty() && !token.Upper.empty() && token.Upper[0] == '-') continue;
     expectedFound = true;
-    AppendEntry(expected, token.substr(prefix.size()));
-    AppendEntry(expectedTyped, commandLine.TypedTokens[k].substr(prefix.size()));
+    std::string value = token.Upper.substr(prefix.size());
+    if (value.empty() && expected.empty()) continue;
+    expected.push_back(value);
+    expectedTyped.push_back(token.Typed.substr(prefix.size()));
   }
-  std::string values = "left over";
-  bool found = !expectedFound;
-  GetOption(commandLine, key, values, found);
-  Check(found == expectedFound, "an option is found exactly when a token matches");
-  Check(values == expected, "option values are the matching tokens in order");
+  OptionValues option = GetOption(commandLine, key);
+  Check(option.Given == expectedFound, "an option is found exactly when a token matches");
+  Check(option.Values == expected, "option values are the matching tokens in order");
+  Check(option.TypedValues == expectedTyped, "typed option values are cut from the typed tokens");
   Check(OptionGiven(commandLine, key) == expectedFound, "an option is given when it is found");
-  values = "left over";
-  found = !expectedFound;
-  GetTypedOption(commandLine, key, values, found);
-  Check(found == expectedFound, "a typed option is found exactly when a token matches");
-  Check(values == expectedTyped, "typed option values are cut from the typed tokens");
 }
 
 // Arguments without quotes and separators come back as one token each.
@@ -83,15 +97,16 @@ void CheckArguments(const std::vector<std::string>& arguments) {
   CommandLine commandLine = ReadCommandLine(arguments);
   Check(commandLine.CommandText == UpperCase(commandLine.TypedCommandText),
         "the command text is the typed one upper-cased");
-  Check(commandLine.Tokens == SplitList(commandLine.CommandText),
-        "the tokens are those of the command text");
-  const std::vector<std::string>& typed = commandLine.TypedTokens;
-  Check(typed == SplitList(commandLine.TypedCommandText),
-        "the typed tokens are those of the typed text");
-  Check(typed.size() == commandLine.Tokens.size(), "both texts have the same tokens");
-  for (std::size_t k = 0; k < typed.size(); ++k) {
-    Check(commandLine.Tokens[k] == UpperCase(typed[k]), "each token is its typed one upper-cased");
+  std::vector<std::string> upper, typed;
+  for (const CommandToken& token : commandLine.Tokens) {
+    upper.push_back(token.Upper);
+    typed.push_back(token.Typed);
+    Check(token.Upper == UpperCase(token.Typed), "each token is its typed one upper-cased");
   }
+  Check(upper == SplitCommandLine(commandLine.CommandText),
+        "the tokens are those of the command text");
+  Check(typed == SplitCommandLine(commandLine.TypedCommandText),
+        "the typed tokens are those of the typed text");
   for (const std::string& argument : arguments) {
     if (argument.empty() || argument.find_first_of("\"\xFF") != std::string::npos) return;
   }
@@ -116,10 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CommandLine commandLine;
   commandLine.CommandText = text;
   commandLine.TypedCommandText = LowerCase(text);
-  commandLine.Tokens = PlainTokens(commandLine.CommandText);
-  commandLine.TypedTokens = PlainTokens(commandLine.TypedCommandText);
-  Check(commandLine.Tokens.size() == commandLine.TypedTokens.size(),
-        "letter case changes no token boundary");
+  std::vector<std::string> upper = PlainTokens(commandLine.CommandText);
+  std::vector<std::string> typed = PlainTokens(commandLine.TypedCommandText);
+  Check(upper.size() == typed.size(), "letter case changes no token boundary");
+  for (std::size_t k = 0; k < upper.size(); ++k) commandLine.Tokens.push_back({typed[k], upper[k]});
   for (const char* key : {"", "O", "L", "D", "Q", "-QUIET", "N", "-"}) {
     CheckOption(key, commandLine);
   }
@@ -135,5 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (size == 0) arguments.clear();
   CheckArguments(arguments);
+  // The same pieces as entries, as the gathered names of a run are cut.
+  CheckEntries(arguments);
   return 0;
 }

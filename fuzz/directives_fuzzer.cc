@@ -1,7 +1,7 @@
 // The directive engine over an arbitrary module with arbitrary symbols: an
 // ordinary line (no ";#" with a word after it) is never changed, the stack
-// only ever holds F and T, and the run stops only where a directive line
-// finds the stack empty or an ASSERT in an active block.
+// only ever holds Active and Skipping, and the run stops only where a
+// directive line finds the stack empty or an ASSERT in an active block.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,7 +24,7 @@ void CheckPlainLine(std::string_view line, LineVerdict verdict, const LineModes&
   Check(verdict != LineVerdict::Stop, "an ordinary line never stops the run");
   Check(after.Stack == before, "an ordinary line leaves the stack alone");
   Check(after.SymbolList.Entries == symbolsBefore, "an ordinary line leaves the symbols alone");
-  bool switchedOff = !before.empty() && before.back() == 'T';
+  bool switchedOff = !before.empty() && before.back() == Block::Skipping;
   Check(verdict == (switchedOff ? LineVerdict::Excluded : LineVerdict::Kept),
         "an ordinary line follows its block");
   Check(verdict == OrdinaryLineVerdict(before), "an ordinary line has the ordinary verdict");
@@ -47,7 +47,7 @@ void CheckDirectiveLine(std::string_view line, LineVerdict verdict, const Condit
   word = UpperCase(word);
   if (verdict == LineVerdict::Stop) {
     bool corrupted = before.empty() && after.StopReason == "Corrupted stack.";
-    bool asserted = !before.empty() && before.back() == 'F' && word == "ASSERT" &&
+    bool asserted = !before.empty() && before.back() == Block::Active && word == "ASSERT" &&
                     after.StopReason == "ASSERT: " + argument;
     Check(corrupted || asserted, "a stop has one of its two reasons");
     return;
@@ -78,6 +78,20 @@ void CheckSymbolTable(const SymbolTable& symbols) {
         "a lone empty entry is the empty list");
 }
 
+// The -d values written in the first line: cut at each ListSeparator, blanks
+// kept; none for the empty line.
+std::vector<std::string> SymbolsOf(const std::string& line) {
+  std::vector<std::string> symbols;
+  if (line.empty()) return symbols;
+  std::size_t start = 0;
+  for (std::size_t end; (end = line.find(ListSeparator, start)) != std::string::npos;
+       start = end + 1) {
+    symbols.push_back(line.substr(start, end - start));
+  }
+  symbols.push_back(line.substr(start));
+  return symbols;
+}
+
 // ";#" followed by something other than blanks; ";#" and blanks alone is an
 // ordinary line.
 bool IsDirectiveLine(std::string_view line) {
@@ -89,7 +103,8 @@ bool IsDirectiveLine(std::string_view line) {
 }  // namespace
 
 // The first byte chooses the modes, the first line holds the "-d" symbols
-// joined by ListSeparator, and every further LF ends a module line.
+// with a ListSeparator between each two, and every further LF ends a module
+// line.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   LineModes modes;
@@ -97,9 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   modes.SmallMode = data[0] & 2;
   std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::size_t symbolsEnd = text.find('\n');
-  // Seeded as a run seeds them from the joined -d values.
+  // Seeded as a run seeds them from the -d values.
   DirectiveState state;
-  state.SymbolList = SeedSymbolList(SplitJoined(text.substr(0, symbolsEnd)));
+  state.SymbolList = SeedSymbolList(SymbolsOf(text.substr(0, symbolsEnd)));
   CheckSymbolTable(state.SymbolList);
   std::size_t start = symbolsEnd == std::string::npos ? text.size() : symbolsEnd + 1;
   while (start < text.size()) {
@@ -112,7 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> symbolsBefore = state.SymbolList.Entries;
     LineVerdict verdict = ExamineLine(line, state);
     const ConditionStack& stack = state.Stack;
-    Check(stack.find_first_not_of("FT") == std::string::npos, "the stack holds only F and T");
+    for (Block block : stack) {
+      Check(block == Block::Active || block == Block::Skipping,
+            "the stack holds only Active and Skipping");
+    }
     Check(stack.size() + 1 >= before.size() && stack.size() <= before.size() + 1,
           "a line moves the stack by one state at most");
     Check((verdict == LineVerdict::Stop) == !state.StopReason.empty(),

@@ -252,19 +252,18 @@ bool PlainBuild(const Request& request) {
 }
 
 // A file option the run accepts: given with exactly one value.
-bool Accepted(const FileOption& option) {
-  return option.Given && !option.Name.empty() &&
-         option.Name.find(ListSeparator) == std::string::npos;
-}
+bool Accepted(const OptionValues& option) { return option.Given && option.Values.size() == 1; }
 
 // -o is checked first, and -m only once -o is accepted.
 Request RequestOf(const std::vector<std::string>& arguments) {
   const Options options = ReadOptions(ReadCommandLine(arguments));
   Request request;
   if (Accepted(options.Output)) {
-    request.output = PathKey(options.Output.TypedName);
-    if (Accepted(options.Dependency)) request.dependency = PathKey(options.Dependency.TypedName);
-    for (char c : options.Output.TypedName) {
+    request.output = PathKey(options.Output.TypedValues.front());
+    if (Accepted(options.Dependency)) {
+      request.dependency = PathKey(options.Dependency.TypedValues.front());
+    }
+    for (char c : options.Output.TypedValues.front()) {
       if (c != '"') request.outputPath += c == '\\' ? '/' : c;
     }
   }

@@ -1,53 +1,19 @@
-// The command text, its tokens and the option lookup.
+// The command text, its tokens and the option lookup; the tokenizer that
+// cuts a text, or a list of entries read as one text.
 #include "cmdline/command_line.h"
 
+#include <utility>
+
 #include "platform/platform.h"
-
-namespace {
-
-// The lookup over the upper-cased tokens; the values are cut from
-// valueTokens, which stand one for one beside them.
-void LookUp(const std::vector<std::string>& tokens, const std::string& key,
-            const std::vector<std::string>& valueTokens, std::string& values, bool& found) {
-  values.clear();
-  found = false;
-  std::string prefix = key.empty() ? "" : "-" + key;
-  for (std::size_t k = 0; k < tokens.size(); ++k) {
-    const std::string& token = tokens[k];
-    if (token.compare(0, prefix.size(), prefix) != 0) continue;
-    if (key.empty() && !token.empty() && token[0] == '-') continue;
-    found = true;
-    AppendEntry(values, valueTokens[k].substr(prefix.size()));
-  }
-}
-
-// The text from its first to its last non-blank (first: where that began),
-// every blank outside double quotes turned into a ListSeparator, and one more
-// ListSeparator at the end, so that each token ends at one.
-std::string MarkSeparators(const std::string& text, std::size_t& first) {
-  first = text.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    first = 0;
-    return {};
-  }
-  std::size_t last = text.find_last_not_of(' ');
-  std::string marked = text.substr(first, last - first + 1) + ListSeparator;
-  bool inQuotes = false;
-  for (char& c : marked) {
-    if (c == '"') inQuotes = !inQuotes;
-    if (c == ' ' && !inQuotes) c = ListSeparator;
-  }
-  return marked;
-}
-
-}  // namespace
 
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   CommandLine commandLine;
   commandLine.TypedCommandText = CommandTailFromArguments(arguments);
   commandLine.CommandText = UpperCase(commandLine.TypedCommandText);
-  commandLine.Tokens = SplitList(commandLine.CommandText);
-  commandLine.TypedTokens = SplitList(commandLine.TypedCommandText);
+  for (std::string& typed : SplitCommandLine(commandLine.TypedCommandText)) {
+    std::string upper = UpperCase(typed);
+    commandLine.Tokens.push_back({std::move(typed), std::move(upper)});
+  }
   return commandLine;
 }
 
@@ -58,69 +24,64 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
-void AppendEntry(std::string& list, const std::string& entry) {
-  if (!list.empty()) list += ListSeparator;
-  list += entry;
+void AppendEntry(std::vector<std::string>& list, std::string entry) {
+  if (!list.empty() || !entry.empty()) list.push_back(std::move(entry));
 }
 
-void SplitCommandLine(const std::string& text, std::vector<std::string>& tokens, int mode,
-                      int& count) {
-  count = 0;
-  if (mode == 1) tokens.clear();
-  std::size_t first = 0;
-  std::string marked = MarkSeparators(text, first);
-  std::size_t start = 0;
-  for (std::size_t end; (end = marked.find(ListSeparator, start)) != std::string::npos;
-       start = end + 1) {
-    if (mode == 1) tokens.push_back(marked.substr(start, end - start));
-    ++count;
+// The cut between two entries is no blank, so only the first entry loses
+// blanks in front and only the last loses blanks behind.
+std::vector<EntryToken> SplitEntries(const std::vector<std::string>& entries) {
+  const std::size_t count = entries.size();
+  if (count == 0) return {};
+  std::size_t lead = entries.front().find_first_not_of(' ');
+  if (lead == std::string::npos && count == 1) return {};
+  if (lead == std::string::npos) lead = entries.front().size();
+  const std::size_t last = entries.back().find_last_not_of(' ');
+  const std::size_t lastEnd = last == std::string::npos ? 0 : last + 1;
+  std::vector<EntryToken> tokens;
+  EntryToken token;
+  bool inQuotes = false;
+  for (std::size_t entry = 0; entry < count; ++entry) {
+    const std::string& text = entries[entry];
+    std::size_t end = entry + 1 == count ? lastEnd : text.size();
+    for (std::size_t k = entry == 0 ? lead : 0; k < end; ++k) {
+      char c = text[k];
+      if (c == '"') inQuotes = !inQuotes;
+      if (c == ListSeparator || (c == ' ' && !inQuotes)) {
+        tokens.push_back(std::move(token));
+        token = {{}, entry};
+      } else {
+        token.Text += c;
+      }
+    }
+    if (entry + 1 < count) {
+      tokens.push_back(std::move(token));
+      token = {{}, entry + 1};
+    }
   }
-}
-
-std::vector<std::size_t> TokenStarts(const std::string& text) {
-  std::vector<std::size_t> starts;
-  std::size_t first = 0;
-  std::string marked = MarkSeparators(text, first);
-  std::size_t start = 0;
-  for (std::size_t end; (end = marked.find(ListSeparator, start)) != std::string::npos;
-       start = end + 1) {
-    starts.push_back(first + start);
-  }
-  return starts;
-}
-
-std::vector<std::string> SplitList(const std::string& text) {
-  std::vector<std::string> tokens;
-  int count = 0;
-  SplitCommandLine(text, tokens, 1, count);
+  tokens.push_back(std::move(token));
   return tokens;
 }
 
-std::vector<std::string> SplitJoined(const std::string& list) {
-  std::vector<std::string> entries;
-  if (list.empty()) return entries;
-  std::size_t start = 0;
-  for (std::size_t end; (end = list.find(ListSeparator, start)) != std::string::npos;
-       start = end + 1) {
-    entries.push_back(list.substr(start, end - start));
+std::vector<std::string> SplitCommandLine(const std::string& text) {
+  std::vector<std::string> tokens;
+  for (EntryToken& token : SplitEntries({text})) tokens.push_back(std::move(token.Text));
+  return tokens;
+}
+
+OptionValues GetOption(const CommandLine& commandLine, const std::string& key) {
+  OptionValues option;
+  const std::string prefix = key.empty() ? "" : "-" + key;
+  for (const CommandToken& token : commandLine.Tokens) {
+    if (token.Upper.compare(0, prefix.size(), prefix) != 0) continue;
+    if (key.empty() && !token.Upper.empty() && token.Upper[0] == '-') continue;
+    option.Given = true;
+    AppendEntry(option.Values, token.Upper.substr(prefix.size()));
+    AppendEntry(option.TypedValues, token.Typed.substr(prefix.size()));
   }
-  entries.push_back(list.substr(start));
-  return entries;
-}
-
-void GetOption(const CommandLine& commandLine, const std::string& key, std::string& values,
-               bool& found) {
-  LookUp(commandLine.Tokens, key, commandLine.Tokens, values, found);
-}
-
-void GetTypedOption(const CommandLine& commandLine, const std::string& key, std::string& values,
-                    bool& found) {
-  LookUp(commandLine.Tokens, key, commandLine.TypedTokens, values, found);
+  return option;
 }
 
 bool OptionGiven(const CommandLine& commandLine, const std::string& key) {
-  std::string values;
-  bool found = false;
-  GetOption(commandLine, key, values, found);
-  return found;
+  return GetOption(commandLine, key).Given;
 }

@@ -1,19 +1,41 @@
-// The command text, its tokens and the option lookup; joined lists.
+// The command text, cut once into tokens, and the option lookup over them;
+// the one tokenizer, which also cuts the gathered names of the input set.
 #ifndef BRINDLE_CMDLINE_COMMAND_LINE_H_
 #define BRINDLE_CMDLINE_COMMAND_LINE_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
-// Separates the entries of a joined list (tokens, option values, names, symbols).
+// A byte that cuts a text like a blank, even inside double quotes.
 constexpr char ListSeparator = '\xFF';
 
-// The command line, read once and split once.
+// One token of the command line in both spellings; upper-casing changes only
+// a to z, so it moves no cut.
+struct CommandToken {
+  std::string Typed;  // as the user typed it
+  std::string Upper;  // the same upper-cased: options are matched against this
+};
+
+// The command line, read once and cut once.
 struct CommandLine {
-  std::string CommandText;               // the command tail, upper-cased
-  std::string TypedCommandText;          // the same, letter case kept (for the output's spelling)
-  std::vector<std::string> Tokens;       // the tokens of CommandText
-  std::vector<std::string> TypedTokens;  // the same tokens as typed, one for one
+  std::string CommandText;           // the arguments joined (R11), upper-cased
+  std::string TypedCommandText;      // the same, letter case kept
+  std::vector<CommandToken> Tokens;  // the tokens of the text, in order
+};
+
+// The values of every token that begins with one option, in command-line
+// order, each added by AppendEntry; the two lists stand one for one.
+struct OptionValues {
+  bool Given = false;                    // some token matched
+  std::vector<std::string> Values;       // upper-cased
+  std::vector<std::string> TypedValues;  // the same in the letter case the user typed
+};
+
+// A token cut from a list of entries, and the entry it begins in.
+struct EntryToken {
+  std::string Text;
+  std::size_t Entry = 0;
 };
 
 // The command line made from the program's arguments.
@@ -22,32 +44,22 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments);
 // ASCII letters a to z upper-cased; every other byte unchanged.
 std::string UpperCase(std::string text);
 
-// Appends entry to a joined list, with a separator when the list holds something.
-void AppendEntry(std::string& list, const std::string& entry);
+// Appends entry to list unless both are empty: an empty value at the very
+// front adds nothing, and any later one counts as an entry.
+void AppendEntry(std::vector<std::string>& list, std::string entry);
 
-// Cuts text at blanks outside double quotes and at every ListSeparator;
-// count is the number of tokens, which mode 1 also stores into tokens.
-void SplitCommandLine(const std::string& text, std::vector<std::string>& tokens, int mode,
-                      int& count);
+// Cuts entries, taken as one text with a cut between each two, at blanks
+// outside double quotes and at every ListSeparator; the quote state runs on
+// from one entry into the next, and blanks at the two ends of the whole are
+// dropped. None when the whole holds only blanks.
+std::vector<EntryToken> SplitEntries(const std::vector<std::string>& entries);
 
-// The entries of a joined list (or the tokens of a text), in order.
-std::vector<std::string> SplitList(const std::string& text);
+// The tokens of text, cut as SplitEntries cuts a single entry.
+std::vector<std::string> SplitCommandLine(const std::string& text);
 
-// Where each token of SplitList(text) begins in text.
-std::vector<std::size_t> TokenStarts(const std::string& text);
-
-// The entries of a joined list cut at ListSeparator alone, blanks kept; none
-// for the empty text.
-std::vector<std::string> SplitJoined(const std::string& list);
-
-// The joined values of every token beginning with "-" + key (the bare tokens
-// for the empty key), in command-line order; found when any token matched.
-void GetOption(const CommandLine& commandLine, const std::string& key, std::string& values,
-               bool& found);
-
-// As GetOption, with the values taken in the letter case the user typed.
-void GetTypedOption(const CommandLine& commandLine, const std::string& key, std::string& values,
-                    bool& found);
+// The values of every token beginning with "-" + key (the bare tokens for
+// the empty key).
+OptionValues GetOption(const CommandLine& commandLine, const std::string& key);
 
 // True when some token begins with "-" + key; its values are not wanted.
 bool OptionGiven(const CommandLine& commandLine, const std::string& key);

@@ -8,21 +8,12 @@
 
 namespace {
 
-// The tokens of text by the callers' sequence: a counting call, then a
-// storing call into an array of that size; both calls must agree.
-std::vector<std::string> Tokens(const std::string& text) {
-  std::vector<std::string> untouched = {"untouched"};
-  int counted = -1;
-  SplitCommandLine(text, untouched, 0, counted);
-  EXPECT_EQ(std::vector<std::string>{"untouched"}, untouched) << "a counting call stores nothing";
-  EXPECT_GE(counted, 0);
-  std::vector<std::string> tokens;
-  if (counted <= 0) return tokens;
-  tokens.resize(static_cast<std::size_t>(counted));
-  int stored = -1;
-  SplitCommandLine(text, tokens, 1, stored);
-  EXPECT_EQ(counted, stored);
-  return tokens;
+// One spelling of every token of commandLine.
+std::vector<std::string> Spellings(const CommandLine& commandLine, bool typed) {
+  std::vector<std::string> spellings;
+  for (const CommandToken& token : commandLine.Tokens)
+    spellings.push_back(typed ? token.Typed : token.Upper);
+  return spellings;
 }
 
 // A command line whose upper-cased text is given as it stands, split as
@@ -30,7 +21,8 @@ std::vector<std::string> Tokens(const std::string& text) {
 CommandLine CommandLineOf(const std::string& commandText) {
   CommandLine commandLine;
   commandLine.CommandText = commandLine.TypedCommandText = commandText;
-  commandLine.Tokens = commandLine.TypedTokens = SplitList(commandText);
+  for (const std::string& token : SplitCommandLine(commandText))
+    commandLine.Tokens.push_back({token, token});
   return commandLine;
 }
 
@@ -60,7 +52,72 @@ TEST(SplitCommandLine, CutsAtBlanksOutsideQuotesAndAtEverySeparator) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(c.tokens, Tokens(c.text));
+    EXPECT_EQ(c.tokens, SplitCommandLine(c.text));
+    // A text is cut as a single entry is, every token beginning in it.
+    std::vector<std::string> texts;
+    for (const EntryToken& token : SplitEntries({c.text})) {
+      texts.push_back(token.Text);
+      EXPECT_EQ(0u, token.Entry);
+    }
+    EXPECT_EQ(c.tokens, texts);
+  }
+}
+
+TEST(SplitEntries, ReadsTheEntriesAsOneTextCutBetweenEach) {
+  struct Case {
+    std::vector<std::string> entries;
+    std::vector<std::string> texts;
+    std::vector<std::size_t> starts;  // the entry each token begins in
+  };
+  const Case kCases[] = {
+      {{}, {}, {}},                          // no entries: no tokens
+      {{"   "}, {}, {}},                     // blanks only: no tokens
+      {{"  ", "  "}, {"", ""}, {0, 1}},      // the cut between is no blank
+      {{"", ""}, {"", ""}, {0, 1}},          // two empty entries: two empty tokens
+      {{"A", ""}, {"A", ""}, {0, 1}},        // an empty last entry is an empty token
+      {{"", "A"}, {"", "A"}, {0, 1}},        // ... and an empty first one
+      {{"  A", "B  "}, {"A", "B"}, {0, 1}},  // blanks dropped at the two ends only
+      {{"A  ", "  B"},
+       {"A", "", "", "", "", "B"},               // inner blanks each cut; a token
+       {0, 0, 0, 1, 1, 1}},                      // after the entry's end is still in it
+      {{"\"A", "B C"}, {"\"A", "B C"}, {0, 1}},  // an open quote runs on into the next entry
+      {{"\"A B", "C\" D"}, {"\"A B", "C\"", "D"}, {0, 1, 1}},  // ... and closes there
+      {{"\"A\377B C\""}, {"\"A", "B C\""}, {0, 0}},  // a separator in quotes cuts, quotes pair on
+      {{"\"A", "B\377C D"}, {"\"A", "B", "C D"}, {0, 1, 1}},  // ... across entries too
+      {{"\"A  "}, {"\"A"}, {0}},                // blanks at the end go, even in quotes
+      {{"\"A ", "B "}, {"\"A ", "B"}, {0, 1}},  // ... at the very end only
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.entries));
+    std::vector<std::string> texts;
+    std::vector<std::size_t> starts;
+    for (const EntryToken& token : SplitEntries(c.entries)) {
+      texts.push_back(token.Text);
+      starts.push_back(token.Entry);
+    }
+    EXPECT_EQ(c.texts, texts);
+    EXPECT_EQ(c.starts, starts);
+  }
+}
+
+TEST(AppendEntry, AnEmptyEntryCountsOnlyAfterAnother) {
+  struct Case {
+    std::vector<std::string> before;
+    const char* entry;
+    std::vector<std::string> after;
+  };
+  const Case kCases[] = {
+      {{}, "", {}},                    // an empty entry at the very front adds nothing
+      {{}, "A", {"A"}},                //
+      {{"A"}, "", {"A", ""}},          // a later empty entry counts
+      {{"A", ""}, "", {"A", "", ""}},  // ... every one of them
+      {{"A", ""}, "B", {"A", "", "B"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.before) + " + \"" + c.entry + "\"");
+    std::vector<std::string> list = c.before;
+    AppendEntry(list, c.entry);
+    EXPECT_EQ(c.after, list);
   }
 }
 
@@ -69,40 +126,39 @@ TEST(GetOption, MatchesTokensByPrefix) {
     const char* commandText;
     const char* key;
     bool found;
-    const char* values;
+    std::vector<std::string> values;
   };
   const Case kCases[] = {
-      {"-Q", "Q", true, ""},                                // the option alone
-      {"-QUIET", "Q", true, "UIET"},                        // the short key matches the long form
-      {"-QX", "Q", true, "X"},                              // and any longer token
-      {"--Q", "Q", false, ""},                              // "--Q" does not begin with "-Q"
-      {"--Q", "-QUIET", false, ""},                         // nor with "--QUIET"
-      {"--QUIET", "-QUIET", true, ""},                      // the long key
-      {"-QUIET", "-QUIET", false, ""},                      // one hyphen is not enough for it
-      {"Q.S", "Q", false, ""},                              // a bare token is no option
-      {"\"-Q\"", "Q", false, ""},                           // nor is a quoted one
-      {"", "Q", false, ""},                                 // empty command line
-      {"   ", "", false, ""},                               // blanks only: not even a bare token
-      {"-DA  -DB", "D", true, "A\377B"},                    // the empty token between adds nothing
-      {"-D -DA", "D", true, "A"},                           // a first empty value adds nothing
-      {"-DA -D", "D", true, "A\377"},                       // a later one adds an empty entry
-      {"-DA -D -DB", "D", true, "A\377\377B"},              // ... in its place
-      {"-O OUT.S", "O", true, ""},                          // a blank after -O leaves no value
-      {"-D\"A B\"", "D", true, "\"A B\""},                  // a quoted value keeps its quotes
-      {"B.S -LL.LST A.S -OOUT.S", "", true, "B.S\377A.S"},  // bare tokens in order
-      {"B.S -LL.LST A.S -LM.LST", "L", true, "L.LST\377M.LST"},
-      {"A.S  B.S", "", true, "A.S\377\377B.S"},  // the empty token is a bare token
-      {"-OA.S", "", false, ""},                  // no bare token at all
-      {"-X", "", false, ""},                     // an unknown option is no name either
+      {"-Q", "Q", true, {}},                      // the option alone
+      {"-QUIET", "Q", true, {"UIET"}},            // the short key matches the long form
+      {"-QX", "Q", true, {"X"}},                  // and any longer token
+      {"--Q", "Q", false, {}},                    // "--Q" does not begin with "-Q"
+      {"--Q", "-QUIET", false, {}},               // nor with "--QUIET"
+      {"--QUIET", "-QUIET", true, {}},            // the long key
+      {"-QUIET", "-QUIET", false, {}},            // one hyphen is not enough for it
+      {"Q.S", "Q", false, {}},                    // a bare token is no option
+      {"\"-Q\"", "Q", false, {}},                 // nor is a quoted one
+      {"", "Q", false, {}},                       // empty command line
+      {"   ", "", false, {}},                     // blanks only: not even a bare token
+      {"-DA  -DB", "D", true, {"A", "B"}},        // the empty token between adds nothing
+      {"-D -DA", "D", true, {"A"}},               // a first empty value adds nothing
+      {"-DA -D", "D", true, {"A", ""}},           // a later one adds an empty entry
+      {"-DA -D -DB", "D", true, {"A", "", "B"}},  // ... in its place
+      {"-O OUT.S", "O", true, {}},                // a blank after -O leaves no value
+      {"-D\"A B\"", "D", true, {"\"A B\""}},      // a quoted value keeps its quotes
+      {"B.S -LL.LST A.S -OOUT.S", "", true, {"B.S", "A.S"}},  // bare tokens in order
+      {"B.S -LL.LST A.S -LM.LST", "L", true, {"L.LST", "M.LST"}},
+      {"A.S  B.S", "", true, {"A.S", "", "B.S"}},  // the empty token is a bare token
+      {"-OA.S", "", false, {}},                    // no bare token at all
+      {"-X", "", false, {}},                       // an unknown option is no name either
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.commandText) + " key " + c.key);
     CommandLine commandLine = CommandLineOf(c.commandText);
-    std::string values = "stale";
-    bool found = !c.found;
-    GetOption(commandLine, c.key, values, found);
-    EXPECT_EQ(c.found, found);
-    EXPECT_EQ(c.values, values);
+    OptionValues option = GetOption(commandLine, c.key);
+    EXPECT_EQ(c.found, option.Given);
+    EXPECT_EQ(c.values, option.Values);
+    EXPECT_EQ(c.values, option.TypedValues);
     EXPECT_EQ(c.found, OptionGiven(commandLine, c.key));
   }
 }
@@ -130,9 +186,9 @@ TEST(ReadCommandLine, JoinsArgumentsAndUpperCases) {
     CommandLine commandLine = ReadCommandLine(c.arguments);
     EXPECT_EQ(c.commandText, commandLine.CommandText);
     EXPECT_EQ(c.typedText, commandLine.TypedCommandText);
-    // Both texts are split once, here, and their tokens stand one for one.
-    EXPECT_EQ(Tokens(c.commandText), commandLine.Tokens);
-    EXPECT_EQ(Tokens(c.typedText), commandLine.TypedTokens);
+    // The text is cut once, here, and each token keeps both spellings.
+    EXPECT_EQ(SplitCommandLine(c.commandText), Spellings(commandLine, false));
+    EXPECT_EQ(SplitCommandLine(c.typedText), Spellings(commandLine, true));
   }
 }
 
@@ -140,32 +196,28 @@ TEST(ReadCommandLine, ArgumentWithABlankStaysOneToken) {
   CommandLine commandLine = ReadCommandLine({"-omy out.s", "my file.s", "-lmy list.lst"});
   const std::vector<std::string> expected = {"-O\"MY OUT.S\"", "\"MY FILE.S\"",
                                              "-L\"MY LIST.LST\""};
-  EXPECT_EQ(expected, Tokens(commandLine.CommandText));
-  EXPECT_EQ(expected, commandLine.Tokens);
+  EXPECT_EQ(expected, SplitCommandLine(commandLine.CommandText));
+  EXPECT_EQ(expected, Spellings(commandLine, false));
 }
 
-TEST(GetTypedOption, GivesTheTypedSpelling) {
+TEST(GetOption, GivesBothSpellings) {
   CommandLine commandLine = ReadCommandLine({"-oMy Out.s", "Main.s", "-dPal", "x.S"});
   struct Case {
     const char* key;
-    const char* upperValues;
-    const char* typedValues;
+    std::vector<std::string> upperValues;
+    std::vector<std::string> typedValues;
   };
   const Case kCases[] = {
-      {"O", "\"MY OUT.S\"", "\"My Out.s\""},
-      {"", "MAIN.S\377X.S", "Main.s\377x.S"},
-      {"D", "PAL", "Pal"},
+      {"O", {"\"MY OUT.S\""}, {"\"My Out.s\""}},
+      {"", {"MAIN.S", "X.S"}, {"Main.s", "x.S"}},
+      {"D", {"PAL"}, {"Pal"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.key);
-    std::string values;
-    bool found = false;
-    GetOption(commandLine, c.key, values, found);
-    EXPECT_TRUE(found);
-    EXPECT_EQ(c.upperValues, values);
-    GetTypedOption(commandLine, c.key, values, found);
-    EXPECT_TRUE(found);
-    EXPECT_EQ(c.typedValues, values);
+    OptionValues option = GetOption(commandLine, c.key);
+    EXPECT_TRUE(option.Given);
+    EXPECT_EQ(c.upperValues, option.Values);
+    EXPECT_EQ(c.typedValues, option.TypedValues);
   }
 }
 

@@ -9,12 +9,12 @@
 
 namespace {
 
-// One list file being read, and where its entries begin in the joined text.
+// One list file being read, and where its entries begin.
 struct ListBeingRead {
   OpenedFile file;
   bool known = false;  // id holds the file's identity
   FileId id;
-  std::size_t start = 0;
+  std::size_t first = 0;   // the index its first entry takes
   std::uint64_t line = 0;  // the line read last
 };
 
@@ -24,19 +24,28 @@ NamePlace PlaceIn(const std::vector<ListBeingRead>& chain) {
   return {chain.back().file.requestedName, chain.back().line};
 }
 
-// Opens list file name on top of chain, its entries to begin at start; a list
-// that cannot be opened adds nothing. False, with the message and the list
-// closed again, when it is already being read further down.
-bool OpenList(FileAccess& files, const std::string& name, std::size_t start,
-              std::vector<ListBeingRead>& chain, InputSet& inputs,
-              std::vector<EntryStart>* starts, std::string& message) {
+// A nested list, its first entry due at first, that gave no entry leaves an
+// empty one in its place when the list naming it has given some.
+void MarkEmptyList(std::vector<std::string>& entries, std::size_t first,
+                   const std::vector<ListBeingRead>& chain) {
+  if (entries.size() == first && !chain.empty() && entries.size() > chain.back().first)
+    entries.emplace_back();
+}
+
+// Opens list file name on top of chain, its entries to follow entries; a
+// list that cannot be opened adds nothing. False, with the message and the
+// list closed again, when it is already being read further down.
+bool OpenList(FileAccess& files, const std::string& name, std::vector<std::string>& entries,
+              std::vector<ListBeingRead>& chain, InputSet& inputs, std::vector<EntryStart>* starts,
+              std::string& message) {
   ListBeingRead list;
   list.file.requestedName = name;
   list.file.mode = OpenMode::Read;
-  list.start = start;
+  list.first = entries.size();
   std::string missing;  // a list that is not there is no failure
   if (!OpenFile(files, list.file, missing)) {
-    if (starts != nullptr) starts->push_back({start, PlaceIn(chain), name});
+    if (starts != nullptr) starts->push_back({list.first, PlaceIn(chain), name});
+    MarkEmptyList(entries, list.first, chain);
     return true;
   }
   list.known = IdentifyName(files.Listings, name, list.id);
@@ -55,28 +64,31 @@ bool OpenList(FileAccess& files, const std::string& name, std::size_t start,
   return true;
 }
 
-void CloseList(FileAccess& files, std::vector<ListBeingRead>& chain) {
+void CloseList(FileAccess& files, std::vector<ListBeingRead>& chain,
+               std::vector<std::string>& entries) {
   CloseFile(files, chain.back().file);
+  std::size_t first = chain.back().first;
   chain.pop_back();
+  MarkEmptyList(entries, first, chain);
 }
 
 // The one value of a file option (-o, -m); false, with the message for it,
-// when it has no value or a second one. An option that may be left out is
+// when it has no value or more than one. An option that may be left out is
 // fine when it is not there at all.
-bool CheckFileOption(const FileOption& option, bool required, std::string& name,
+bool CheckFileOption(const OptionValues& option, bool required, std::string& name,
                      std::string& typedName, const std::string& notSpecified,
                      const std::string& specifiedTwice, std::string& message) {
   if (!option.Given && !required) return true;
-  if (option.Name.empty()) {
+  if (option.Values.empty()) {
     message = notSpecified;
     return false;
   }
-  if (option.Name.find(ListSeparator) != std::string::npos) {
+  if (option.Values.size() > 1) {
     message = specifiedTwice;
     return false;
   }
-  name = option.Name;
-  typedName = option.TypedName;
+  name = option.Values.front();
+  typedName = option.TypedValues.front();
   return true;
 }
 
@@ -104,37 +116,38 @@ bool CheckOptions(const Options& options, InputSet& inputs, std::string& message
 }
 
 // The bare names, then the entries of each list file in the order of the
-// -l options; false, with the message, when a list includes itself.
+// -l options, each list in place of its name as a nested list stands; false,
+// with the message, when a list includes itself.
 bool GatherNames(const Options& options, FileAccess& files, InputSet& inputs,
-                 std::string& names, std::vector<EntryStart>& starts, std::string& message) {
+                 std::vector<std::string>& names, std::vector<EntryStart>& starts,
+                 std::string& message) {
   names = options.Names;
-  for (const std::string& listName : SplitList(options.ListNames)) {
-    std::string entries;
+  for (const EntryToken& listName : SplitEntries(options.ListNames)) {
+    std::vector<std::string> entries;
     std::vector<EntryStart> listStarts;
-    if (!ReadListFile(files, listName, inputs, entries, message, &listStarts)) return false;
-    if (!names.empty()) names += ListSeparator;
+    if (!ReadListFile(files, listName.Text, inputs, entries, message, &listStarts)) return false;
     for (EntryStart& start : listStarts) {
-      start.Offset += names.size();
+      start.Entry += names.size();
       starts.push_back(std::move(start));
     }
-    names += entries;
+    if (entries.empty()) AppendEntry(names, "");
+    names.insert(names.end(), std::make_move_iterator(entries.begin()),
+                 std::make_move_iterator(entries.end()));
   }
   return true;
 }
 
-// The names of gathered (which begin at nameStarts in the joined names) and
-// the lists that are not there, in the order they were given, with where each
-// was given.
-std::vector<MissingName> MissingInOrder(const std::vector<std::string>& gathered,
+// The names of gathered and the lists that are not there, in the order they
+// were given, with where each was given.
+std::vector<MissingName> MissingInOrder(const std::vector<EntryToken>& gathered,
                                         const std::vector<bool>& exists,
-                                        const std::vector<std::size_t>& nameStarts,
                                         const std::vector<EntryStart>& starts) {
   std::vector<MissingName> missing;
   std::size_t next = 0;  // the first entry of starts not passed yet
   NamePlace place;       // where the entries at hand were given
   for (std::size_t k = 0; k <= gathered.size(); ++k) {
-    std::size_t offset = k < gathered.size() ? nameStarts[k] : ~std::size_t{0};
-    for (; next < starts.size() && starts[next].Offset <= offset; ++next) {
+    std::size_t entry = k < gathered.size() ? gathered[k].Entry : ~std::size_t{0};
+    for (; next < starts.size() && starts[next].Entry <= entry; ++next) {
       const EntryStart& start = starts[next];
       if (start.MissingList.empty()) {
         place = start.Place;
@@ -142,8 +155,8 @@ std::vector<MissingName> MissingInOrder(const std::vector<std::string>& gathered
         missing.push_back({start.MissingList, true, start.Place});
       }
     }
-    if (k < gathered.size() && !exists[k] && !gathered[k].empty())
-      missing.push_back({gathered[k], false, place});
+    if (k < gathered.size() && !exists[k] && !gathered[k].Text.empty())
+      missing.push_back({gathered[k].Text, false, place});
   }
   return missing;
 }
@@ -154,26 +167,25 @@ std::vector<MissingName> MissingInOrder(const std::vector<std::string>& gathered
 // depth of nesting can overflow it; each list stays open until its last
 // line has been read, nested reads included.
 bool ReadListFile(FileAccess& files, const std::string& name, InputSet& inputs,
-                  std::string& entries, std::string& message, std::vector<EntryStart>* starts) {
+                  std::vector<std::string>& entries, std::string& message,
+                  std::vector<EntryStart>* starts) {
   entries.clear();
   std::vector<ListBeingRead> chain;
-  if (!OpenList(files, name, 0, chain, inputs, starts, message)) return false;
+  if (!OpenList(files, name, entries, chain, inputs, starts, message)) return false;
   std::string_view text;
   while (!chain.empty()) {
     if (!ReadLine(files.Files, chain.back().file.fileNumber, text)) {
-      CloseList(files, chain);
+      CloseList(files, chain, entries);
       continue;
     }
     ++chain.back().line;
     std::string line = UpperCase(std::string(text));
     if (line.empty() || line[0] == ';') continue;
-    if (entries.size() > chain.back().start) entries += ListSeparator;
     if (line.compare(0, 2, "-L") != 0) {
       if (starts != nullptr) starts->push_back({entries.size(), PlaceIn(chain), {}});
-      entries += line;
-    } else if (!OpenList(files, line.substr(2), entries.size(), chain, inputs, starts,
-                         message)) {
-      while (!chain.empty()) CloseList(files, chain);
+      entries.push_back(std::move(line));
+    } else if (!OpenList(files, line.substr(2), entries, chain, inputs, starts, message)) {
+      while (!chain.empty()) CloseList(files, chain, entries);
       return false;
     }
   }
@@ -187,24 +199,27 @@ bool BuildInputSet(const Options& options, FileAccess& files, InputSet& inputs,
     message = "Unable to find at least one file.";
     return false;
   }
-  std::string names;
+  std::vector<std::string> names;
   std::vector<EntryStart> starts;
   if (!GatherNames(options, files, inputs, names, starts, message)) return false;
-  std::vector<std::string> gathered = SplitList(names);
+  // The names are cut at blanks here, list-file lines included, as one text.
+  std::vector<EntryToken> gathered = SplitEntries(names);
   if (gathered.empty()) {
     message = "Unable to find at least one file.";
     return false;
   }
   // Names that do not exist are dropped; what was passed over, and where it
   // was given, is kept for --check.
-  std::string existing;
+  std::vector<std::string> existing;
   std::vector<bool> exists(gathered.size());
   for (std::size_t k = 0; k < gathered.size(); ++k) {
-    exists[k] = FileExists(files, gathered[k]);
-    if (exists[k]) AppendEntry(existing, gathered[k]);
+    exists[k] = FileExists(files, gathered[k].Text);
+    if (exists[k]) AppendEntry(existing, gathered[k].Text);
   }
-  inputs.MissingNames = MissingInOrder(gathered, exists, TokenStarts(names), starts);
-  inputs.InputNames = SplitList(existing);
+  inputs.MissingNames = MissingInOrder(gathered, exists, starts);
+  // The names kept are cut once more, their double quotes counted afresh.
+  inputs.InputNames.clear();
+  for (EntryToken& name : SplitEntries(existing)) inputs.InputNames.push_back(std::move(name.Text));
   inputs.InputCount = static_cast<int>(inputs.InputNames.size());
   if (inputs.InputCount == 0) {
     message = "Unable to find at least one file.";

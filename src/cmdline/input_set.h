@@ -25,10 +25,10 @@ struct MissingName {
   NamePlace Place;
 };
 
-// Where the entries of one list-file line begin in the joined entries, or
-// where those of a list that is not there would have begun.
+// The entry a list-file line became, or where the entries of a list that is
+// not there would have begun.
 struct EntryStart {
-  std::size_t Offset = 0;
+  std::size_t Entry = 0;    // its index among the gathered entries
   NamePlace Place;          // the line, or the -l option or -L line of the missing list
   std::string MissingList;  // the list that is not there; empty for a line of entries
 };
@@ -48,13 +48,13 @@ struct InputSet {
   std::vector<MissingName> MissingNames;   // names passed over, in the order they were met
 };
 
-// The entries of a list file, nested lists expanded in place; empty when it
+// The entries of a list file, one per line, nested lists expanded in place
+// (one that gives none leaves an empty entry after others); none when it
 // cannot be opened. Every list read is recorded in inputs. starts, when
-// given, gets where each line's entries begin in entries, and where each list
-// that is not there stood. False, with the message, when a list includes
-// itself.
+// given, gets the entry of each line, and where each list that is not there
+// stood. False, with the message, when a list includes itself.
 bool ReadListFile(FileAccess& files, const std::string& name, InputSet& inputs,
-                  std::string& entries, std::string& message,
+                  std::vector<std::string>& entries, std::string& message,
                   std::vector<EntryStart>* starts = nullptr);
 
 // True when id is the file of a module of InputNames or of a list file read.

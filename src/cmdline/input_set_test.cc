@@ -64,6 +64,7 @@ TEST_F(BuildInputSetTest, FailuresAreReportedInOrder) {
       {{"-oout.s", "-lgone.lst"}, "Unable to find at least one file."},
       {{"-oout.s", "-lmissing.lst"}, "Unable to find at least one file."},  // list itself missing
       {{"-oout.s", "-l", "a.s"}, ""},  // -l a.s: a.s is a bare name
+      {{"-o", "-oout.s", "a.s"}, ""},  // an empty first -o value vanishes
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -245,7 +246,88 @@ TEST_F(BuildInputSetTest, ListReadTwiceSideBySideIsNoLoop) {
             inputs.set.ListNamesRead);
 }
 
+// The gathered names are cut as one text: a double quote left open in one
+// name keeps the blanks of the names after it from cutting, though the end of
+// a name still cuts, and blanks at the two ends of the whole cut nothing. The
+// names kept are then cut once more, their quotes counted afresh. Each name
+// is tested, empty ones too, and each test (like each list opened) takes a
+// step of the temporary-name counter.
+TEST_F(BuildInputSetTest, GatheredNamesAreCutAsOneText) {
+  for (const char* name : {"a b.s", "c.s", "d.s", "e.s"}) WriteFile(name, "");
+  WriteFile("open.lst", "\"x\r\na b.s\r\n");
+  WriteFile("cut.lst", "\"x\377c.s d.s\r\ne.s\r\n");
+  WriteFile("closed.lst", "\"x\r\ny\"\r\nc.s d.s\r\n");
+  WriteFile("q.lst", "c.s d.s\r\n");
+  WriteFile("empty.lst", "");
+  WriteFile("lead.lst", "  c.s  \r\n");
+  WriteFile("tail.lst", "c.s\r\n\"d.s  \r\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> inputNames;
+    std::vector<std::string> missing;  // the names passed over
+    std::int32_t steps;                // lists opened and names tested
+  };
+  const Case kCases[] = {
+      // "A B.S" is one name and exists; kept, it is cut into A and B.S.
+      {{"-oout.s", "-lopen.lst"}, {"A", "B.S"}, {"\"X"}, 3},
+      // The 0xFF cuts inside the quotes; the next line is still inside them.
+      {{"-oout.s", "-lcut.lst"}, {"E.S"}, {"\"X", "C.S D.S"}, 4},
+      // A quote in a later line closes them again.
+      {{"-oout.s", "-lclosed.lst"}, {"C.S", "D.S"}, {"\"X", "Y\""}, 5},
+      // From a bare name into the lines of a list.
+      {{"-oout.s", "\"x\377-lq.lst"}, {}, {"\"X", "C.S D.S"}, 3},
+      {{"-oout.s", "-lq.lst"}, {"C.S", "D.S"}, {}, 3},
+      // Blanks at both ends; in front of a line after a name they cut.
+      {{"-oout.s", "-llead.lst"}, {"C.S"}, {}, 2},
+      {{"-oout.s", "c.s", "-llead.lst"}, {"C.S", "C.S"}, {}, 5},
+      {{"-oout.s", "-llead.lst", "d.s"}, {"D.S", "C.S"}, {}, 5},  // the bare name comes first
+      {{"-oout.s", "-ltail.lst"}, {"C.S", "\"D.S"}, {}, 3},       // dropped even inside quotes
+      // A list that gives nothing leaves an empty name, unless it comes first.
+      {{"-oout.s", "c.s", "-lempty.lst"}, {"C.S"}, {}, 3},
+      {{"-oout.s", "-lempty.lst", "c.s"}, {"C.S"}, {}, 3},
+      {{"-oout.s", "-lempty.lst"}, {}, {}, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    Inputs inputs;
+    EXPECT_EQ(!c.inputNames.empty(), inputs.Build(c.arguments)) << inputs.message;
+    EXPECT_EQ(c.inputNames, inputs.set.InputNames);
+    std::vector<std::string> missing;
+    for (const MissingName& name : inputs.set.MissingNames) missing.push_back(name.Name);
+    EXPECT_EQ(c.missing, missing);
+    EXPECT_EQ(c.steps, inputs.files.TempCounter);
+  }
+}
+
 class ReadListFileTest : public BuildInputSetTest {};
+
+// An empty nested list leaves an empty entry only where its list has given
+// one before; each list counts its own entries.
+TEST_F(ReadListFileTest, AnEmptyNestedListCountsOnlyAfterAnEntry) {
+  WriteFile("empty.lst", "");
+  WriteFile("front.lst", "-lempty.lst\r\na.s\r\n");
+  WriteFile("nothing.lst", "-lempty.lst\r\n");
+  struct Case {
+    const char* list;
+    std::vector<std::string> entries;
+  };
+  const Case kCases[] = {
+      {"-lempty.lst\r\na.s\r\n", {"A.S"}},                   // in front: nothing
+      {"a.s\r\n-lempty.lst\r\n", {"A.S", ""}},               // after an entry: an empty one
+      {"-lempty.lst\r\n-lmissing.lst\r\na.s\r\n", {"A.S"}},  // a missing list alike
+      {"a.s\r\n-lmissing.lst\r\n", {"A.S", ""}},
+      {"b.s\r\n-lfront.lst\r\n", {"B.S", "A.S"}},               // front of a nested list
+      {"b.s\r\n-lnothing.lst\r\nc.s\r\n", {"B.S", "", "C.S"}},  // nested twice, nothing
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.list);
+    WriteFile("outer.lst", c.list);
+    Inputs inputs;
+    std::vector<std::string> entries;
+    ASSERT_TRUE(ReadListFile(inputs.files, "OUTER.LST", inputs.set, entries, inputs.message));
+    EXPECT_EQ(c.entries, entries);
+  }
+}
 
 TEST_F(ReadListFileTest, NestedListsExpandInPlace) {
   WriteFile("outer.lst", "a.s\r\n-lempty.lst\r\n-lmissing.lst\r\n-lsub/inner.lst\r\nb.s");
@@ -254,10 +336,10 @@ TEST_F(ReadListFileTest, NestedListsExpandInPlace) {
   WriteFile("other.lst", "c.s\r\n");        // a nested name is taken from the current directory,
   WriteFile("sub/other.lst", "wrong\r\n");  // not from the directory of the list naming it
   Inputs inputs;
-  std::string entries = "stale";
+  std::vector<std::string> entries = {"stale"};
   ASSERT_TRUE(ReadListFile(inputs.files, "OUTER.LST", inputs.set, entries, inputs.message));
-  // A nested list that yields nothing still leaves its separator behind.
-  EXPECT_EQ("A.S\377\377\377C.S\377B.S", entries);
+  // A nested list that yields nothing still leaves an empty entry behind.
+  EXPECT_EQ((std::vector<std::string>{"A.S", "", "", "C.S", "B.S"}), entries);
   EXPECT_EQ("", inputs.message);
   EXPECT_EQ(1, LowestFreeFileNumber(inputs.files.Files));
   // Every list opened is recorded, nested ones included, in reading order.
@@ -268,9 +350,9 @@ TEST_F(ReadListFileTest, NestedListsExpandInPlace) {
 
 TEST_F(ReadListFileTest, MissingListGivesNothingAndNoMessage) {
   Inputs inputs;
-  std::string entries = "stale";
+  std::vector<std::string> entries = {"stale"};
   EXPECT_TRUE(ReadListFile(inputs.files, "NOPE.LST", inputs.set, entries, inputs.message));
-  EXPECT_EQ("", entries);
+  EXPECT_TRUE(entries.empty());
   EXPECT_EQ("", inputs.message);
   EXPECT_TRUE(inputs.set.ListNamesRead.empty());
   EXPECT_EQ(1, LowestFreeFileNumber(inputs.files.Files));

@@ -1,6 +1,8 @@
 // Reading the options of a run from the command line's tokens.
 #include "cmdline/options.h"
 
+#include <utility>
+
 namespace {
 
 bool FlagGiven(const CommandLine& commandLine, const std::string& shortKey,
@@ -8,20 +10,14 @@ bool FlagGiven(const CommandLine& commandLine, const std::string& shortKey,
   return OptionGiven(commandLine, shortKey) || OptionGiven(commandLine, longKey);
 }
 
-FileOption ReadFileOption(const CommandLine& commandLine, const std::string& key) {
-  FileOption option;
-  GetOption(commandLine, key, option.Name, option.Given);
-  GetTypedOption(commandLine, key, option.TypedName, option.Given);
-  return option;
-}
-
 // -w: one line number, counted from 1; 0 for anything else, a second -w
 // included. A number too large for any output is kept at the largest value,
 // which no output reaches.
-std::uint64_t LineNumberOf(const std::string& digits) {
+std::uint64_t LineNumberOf(const std::vector<std::string>& values) {
+  if (values.size() != 1) return 0;
   const std::uint64_t largest = ~std::uint64_t{0};
   std::uint64_t number = 0;
-  for (char c : digits) {
+  for (char c : values.front()) {
     if (c < '0' || c > '9') return 0;
     std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
     number = number > (largest - digit) / 10 ? largest : number * 10 + digit;
@@ -42,14 +38,17 @@ Options ReadOptions(const CommandLine& commandLine) {
   options.VerboseMode = OptionGiven(commandLine, "V");
   options.CheckWanted = OptionGiven(commandLine, "-CHECK");
   options.MapWanted = OptionGiven(commandLine, "-MAP");
-  options.Output = ReadFileOption(commandLine, "O");
-  options.Dependency = ReadFileOption(commandLine, "M");
-  std::string digits;
-  GetOption(commandLine, "W", digits, options.TraceGiven);
-  options.TracedLine = LineNumberOf(digits);
-  bool found = false;
-  GetOption(commandLine, "D", options.Symbols, found);
-  GetOption(commandLine, "", options.Names, options.NamesGiven);
-  GetOption(commandLine, "L", options.ListNames, options.ListsGiven);
+  options.Output = GetOption(commandLine, "O");
+  options.Dependency = GetOption(commandLine, "M");
+  OptionValues trace = GetOption(commandLine, "W");
+  options.TraceGiven = trace.Given;
+  options.TracedLine = LineNumberOf(trace.Values);
+  options.Symbols = GetOption(commandLine, "D").Values;
+  OptionValues names = GetOption(commandLine, "");
+  options.NamesGiven = names.Given;
+  options.Names = std::move(names.Values);
+  OptionValues lists = GetOption(commandLine, "L");
+  options.ListsGiven = lists.Given;
+  options.ListNames = std::move(lists.Values);
   return options;
 }

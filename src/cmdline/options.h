@@ -5,19 +5,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cmdline/command_line.h"
 
-// An option that names one file (-o, -m): its joined values, upper-cased and
-// as typed; whether to accept them is BuildInputSet's business.
-struct FileOption {
-  bool Given = false;     // some token begins with the option
-  std::string Name;       // the joined values, upper-cased
-  std::string TypedName;  // the same in the letter case the user typed
-};
-
 // Each flag is set by its short key or its long key, matched as a prefix of
-// a token ("-qx" and "--quietly" are quiet too).
+// a token ("-qx" and "--quietly" are quiet too). A file option (-o, -m) keeps
+// all its values; whether to accept them is BuildInputSet's business.
 struct Options {
   bool HelpWanted = false;     // --help: the usage text with every option, nothing else
   bool VersionWanted = false;  // --version: the banner, nothing else
@@ -28,15 +22,15 @@ struct Options {
   bool VerboseMode = false;    // -v: a line per module, and where a run stopped
   bool CheckWanted = false;    // --check: findings on standard error, no file written
   bool MapWanted = false;      // --map: line references on standard input mapped back
-  FileOption Output;           // -o: the output file
-  FileOption Dependency;       // -m: the dependency file
+  OptionValues Output;         // -o: the output file
+  OptionValues Dependency;     // -m: the dependency file
   bool TraceGiven = false;     // -w: an output line to trace back
-  std::uint64_t TracedLine = 0;  // -w: its number; 0 when the value is no number from 1 up
-  std::string Symbols;         // -d: the values joined, the seed of the symbols
-  bool NamesGiven = false;     // some bare token (an input module) was given
-  std::string Names;           // the bare tokens joined
-  bool ListsGiven = false;     // some -l token was given
-  std::string ListNames;       // -l: the list files' names joined
+  std::uint64_t TracedLine = 0;        // -w: its number; 0 unless one value, a number from 1 up
+  std::vector<std::string> Symbols;    // -d: the values, the seed of the symbols
+  bool NamesGiven = false;             // some bare token (an input module) was given
+  std::vector<std::string> Names;      // the bare tokens
+  bool ListsGiven = false;             // some -l token was given
+  std::vector<std::string> ListNames;  // -l: the list files' names
 };
 
 // Reads every option of commandLine at once.

@@ -10,17 +10,17 @@
 
 namespace {
 
-// A joined list with "|" for each ListSeparator.
-std::string Shown(const std::string& list) {
+// A list of values with "|" between each two.
+std::string Shown(const std::vector<std::string>& values) {
   std::string shown;
-  for (char c : list) shown += c == ListSeparator ? '|' : c;
+  for (std::size_t k = 0; k < values.size(); ++k) shown += (k > 0 ? "|" : "") + values[k];
   return shown;
 }
 
-void Describe(const char* label, const FileOption& option, std::string& text) {
-  if (!option.Given && option.Name.empty() && option.TypedName.empty()) return;
-  text += std::string(" ") + label + (option.Given ? "=" : "(not given)=") + Shown(option.Name) +
-          "/" + Shown(option.TypedName);
+void Describe(const char* label, const OptionValues& option, std::string& text) {
+  if (!option.Given && option.Values.empty() && option.TypedValues.empty()) return;
+  text += std::string(" ") + label + (option.Given ? "=" : "(not given)=") + Shown(option.Values) +
+          "/" + Shown(option.TypedValues);
 }
 
 // Every field that differs from a fresh Options, in a fixed order, so that a
@@ -95,7 +95,7 @@ TEST(ReadOptions, ReadsEveryOptionFromItsTokens) {
       {{"-cs"}, "comment"},
       {{"-sc"}, "small"},
       {{"-c", "-s"}, "comment small"},
-      // -o and -m: the values joined, upper-cased and as typed.
+      // -o and -m: the values, upper-cased and as typed.
       {{"-oGame.s"}, "o=GAME.S/Game.s"},
       {{"-OGame.s"}, "o=GAME.S/Game.s"},
       {{"-mDeps.d"}, "m=DEPS.D/Deps.d"},
@@ -115,7 +115,7 @@ TEST(ReadOptions, ReadsEveryOptionFromItsTokens) {
       {{"-w12x"}, "w"},
       {{"-w-3"}, "w"},
       {{"-w3", "-w4"}, "w"},
-      // -d: the values joined, upper-cased; empty values as the lookup leaves them.
+      // -d: the values, upper-cased; empty values as the lookup leaves them.
       {{"-dPal", "-Dntsc"}, "d=PAL|NTSC"},
       {{"-d", "-dA"}, "d=A"},
       {{"-dA", "-d"}, "d=A|"},
@@ -124,6 +124,29 @@ TEST(ReadOptions, ReadsEveryOptionFromItsTokens) {
       {{"b.s", "-lOne.lst", "A.s", "-Ltwo.lst"}, "names=B.S|A.S lists=ONE.LST|TWO.LST"},
       {{"-l"}, "lists"},
       {{"a.s", "", "b.s"}, "names=A.S||B.S"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    EXPECT_EQ(c.options, Describe(ReadOptions(ReadCommandLine(c.arguments))));
+  }
+}
+
+// A value is kept unless it is empty and no value came before it; a 0xFF
+// byte cuts a token even inside double quotes.
+TEST(ReadOptions, AnEmptyValueCountsOnlyAfterAnother) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* options;  // as Describe shows them
+  };
+  const Case kCases[] = {
+      {{"-o", "-oX.S"}, "o=X.S/X.S"},                 // the empty first value vanishes
+      {{"-oX.S", "-o"}, "o=X.S|/X.S|"},               // a later empty value is a second value
+      {{"-o", "-o"}, "o=/"},                          // no value at all
+      {{"-m", "-mA.d", "-m"}, "m=A.D|/A.d|"},         // -m alike
+      {{"-dA", "-d", "-dB"}, "d=A||B"},               // the empty symbol is seeded in its place
+      {{"-d", "-d", "-dA"}, "d=A"},                   // however many empty values lead
+      {{"\"a\377b c.s\""}, "names=\"A|B C.S\""},      // a quoted name cut at the 0xFF
+      {{"-o\"x\377y.s\""}, "o=\"X/\"x names=Y.S\""},  // the rest of an output name is a name
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));

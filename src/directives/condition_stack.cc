@@ -3,9 +3,9 @@
 #include "directives/condition_stack.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
-
 
 namespace {
 
@@ -18,7 +18,7 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 LineVerdict Assert(const std::string& argument, DirectiveState& state) {
-  if (TopState(state.Stack) != "F") return LineVerdict::Excluded;
+  if (TopState(state.Stack) != Block::Active) return LineVerdict::Excluded;
   state.StopReason = "ASSERT: " + argument;
   return LineVerdict::Stop;
 }
@@ -36,7 +36,7 @@ LineVerdict Undef(const std::string& argument, DirectiveState& state) {
 
 // A block inside a switched-off block is switched off whatever its condition.
 void OpenBlock(ConditionStack& stack, bool condition) {
-  PushState(stack, TopState(stack) == "F" && condition ? "F" : "T");
+  PushState(stack, TopState(stack) == Block::Active && condition ? Block::Active : Block::Skipping);
 }
 
 LineVerdict Ifdef(const std::string& argument, DirectiveState& state) {
@@ -51,14 +51,15 @@ LineVerdict Ifndef(const std::string& argument, DirectiveState& state) {
 
 // An active block is switched off; a switched-off one takes the enclosing
 // block's state, so it turns active only when the enclosing block is. At the
-// outermost level the base "F" becomes "T", and a second ELSE finds nothing
-// enclosing and leaves the stack empty.
+// outermost level the base Active becomes Skipping, and a second ELSE finds
+// nothing enclosing and leaves the stack empty.
 LineVerdict Else(const std::string&, DirectiveState& state) {
   ConditionStack& stack = state.Stack;
-  if (PopState(stack) == "F")
-    PushState(stack, "T");
-  else
-    PushState(stack, TopState(stack));
+  if (PopState(stack) == Block::Active) {
+    PushState(stack, Block::Skipping);
+  } else if (std::optional<Block> enclosing = TopState(stack)) {
+    PushState(stack, *enclosing);
+  }
   return LineVerdict::Excluded;
 }
 
@@ -93,22 +94,20 @@ bool WordIs(const std::string& word, std::string_view directiveWord) {
 
 }  // namespace
 
-ConditionStack NewConditionStack() { return "F"; }
+ConditionStack NewConditionStack() { return {Block::Active}; }
 
-// The first letter of state goes on top, so it is appended last.
-void PushState(ConditionStack& stack, const std::string& state) {
-  stack.append(state.rbegin(), state.rend());
-}
+void PushState(ConditionStack& stack, Block state) { stack.push_back(state); }
 
-std::string PopState(ConditionStack& stack) {
-  if (stack.empty()) return "";
-  std::string top(1, stack.back());
+std::optional<Block> PopState(ConditionStack& stack) {
+  if (stack.empty()) return std::nullopt;
+  Block top = stack.back();
   stack.pop_back();
   return top;
 }
 
-std::string TopState(const ConditionStack& stack) {
-  return stack.empty() ? "" : std::string(1, stack.back());
+std::optional<Block> TopState(const ConditionStack& stack) {
+  if (stack.empty()) return std::nullopt;
+  return stack.back();
 }
 
 bool StackEmpty(const ConditionStack& stack) { return stack.empty(); }
@@ -135,7 +134,7 @@ std::string_view DirectiveWordOf(const std::string& word) {
 
 // An empty stack keeps the line.
 LineVerdict OrdinaryLineVerdict(const ConditionStack& stack) {
-  return !stack.empty() && stack.back() == 'T' ? LineVerdict::Excluded : LineVerdict::Kept;
+  return TopState(stack) == Block::Skipping ? LineVerdict::Excluded : LineVerdict::Kept;
 }
 
 // Every directive line is Excluded unless it stops the run: it never reaches

@@ -3,28 +3,33 @@
 #ifndef BRINDLE_DIRECTIVES_CONDITION_STACK_H_
 #define BRINDLE_DIRECTIVES_CONDITION_STACK_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "directives/line_verdict.h"
 #include "directives/symbol_list.h"
 
-// The states of one module's open blocks: "F" active, "T" switched off. The
-// top is the LAST character, so pushing and popping are cheap; read from the
-// back, the letters are the stack's order from the top down.
-using ConditionStack = std::string;
+// The state of one open block: its lines are kept, or left out.
+enum class Block { Active, Skipping };
 
-// A module's fresh stack: the base state "F" alone.
+// The states of one module's open blocks, the outermost first and the top at
+// the back. Excess ELSE and ENDIF directives may empty it; an empty stack has
+// no top state, keeps ordinary lines and stops at the next directive line.
+using ConditionStack = std::vector<Block>;
+
+// A module's fresh stack: the base state Active alone.
 ConditionStack NewConditionStack();
 
-// Puts state on top of stack; the empty text leaves it unchanged.
-void PushState(ConditionStack& stack, const std::string& state);
+// Puts state on top of stack.
+void PushState(ConditionStack& stack, Block state);
 
-// Removes the top state and returns it; the empty text for an empty stack.
-std::string PopState(ConditionStack& stack);
+// Removes the top state and returns it; none for an empty stack.
+std::optional<Block> PopState(ConditionStack& stack);
 
-// The top state; the empty text for an empty stack.
-std::string TopState(const ConditionStack& stack);
+// The top state; none for an empty stack.
+std::optional<Block> TopState(const ConditionStack& stack);
 
 // True when excess ENDIF or ELSE directives have emptied the stack.
 bool StackEmpty(const ConditionStack& stack);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,18 +11,13 @@
 
 namespace {
 
-// Builds a stack from its letters written top first, as in "TF".
-ConditionStack StackOf(const std::string& topFirst) {
-  ConditionStack stack;
-  for (auto letter = topFirst.rbegin(); letter != topFirst.rend(); ++letter)
-    PushState(stack, std::string(1, *letter));
-  return stack;
-}
+const Block Active = Block::Active;
+const Block Skipping = Block::Skipping;
 
-// The letters of stack, top first.
-std::string TopFirst(ConditionStack stack) {
+// A stack shown outermost first: A for Active, S for Skipping.
+std::string Shown(const ConditionStack& stack) {
   std::string letters;
-  while (!StackEmpty(stack)) letters += PopState(stack);
+  for (Block state : stack) letters += state == Active ? 'A' : 'S';
   return letters;
 }
 
@@ -34,19 +30,22 @@ DirectiveState EngineWith(const std::vector<std::string>& symbols) {
 
 TEST(ConditionStack, TopIsTheLastPushedState) {
   ConditionStack stack = NewConditionStack();
-  EXPECT_EQ("F", TopState(stack));
-  PushState(stack, "T");
-  EXPECT_EQ("T", TopState(stack));
-  PushState(stack, "");  // the empty text changes nothing
-  EXPECT_EQ("TF", TopFirst(stack));
-  EXPECT_EQ("T", PopState(stack));
-  EXPECT_EQ("F", PopState(stack));
+  EXPECT_EQ(ConditionStack{Active}, stack);
+  EXPECT_EQ(Active, TopState(stack));
+  PushState(stack, Skipping);
+  EXPECT_EQ(Skipping, TopState(stack));
+  PushState(stack, Active);
+  EXPECT_EQ((ConditionStack{Active, Skipping, Active}), stack);  // the top at the back
+  EXPECT_EQ(Active, PopState(stack));
+  EXPECT_EQ(Skipping, PopState(stack));
+  EXPECT_EQ(Active, PopState(stack));
   EXPECT_TRUE(StackEmpty(stack));
-  EXPECT_EQ("", PopState(stack));  // popping an empty stack leaves it empty
-  EXPECT_EQ("", TopState(stack));
+  EXPECT_EQ(std::nullopt, PopState(stack));  // popping an empty stack leaves it empty
+  EXPECT_EQ(std::nullopt, TopState(stack));  // and it has no top state
   EXPECT_TRUE(StackEmpty(stack));
-  PushState(stack, "TF");  // a text goes in front as it is written
-  EXPECT_EQ("TF", TopFirst(stack));
+  PushState(stack, Skipping);  // an emptied stack takes states again
+  EXPECT_EQ(ConditionStack{Skipping}, stack);
+  EXPECT_FALSE(StackEmpty(stack));
 }
 
 TEST(ParseDirective, SplitsTheTextAfterTheFirstMarker) {
@@ -86,13 +85,13 @@ TEST(ParseDirective, SplitsTheTextAfterTheFirstMarker) {
 }
 
 // One line against one stack, with PAL defined and NTSC not. Stacks are
-// written top first.
+// written outermost first, the top at the back.
 TEST(ExamineLine, FollowsTheBlockTable) {
   struct Case {
     const char* line;
-    const char* stackBefore;
+    ConditionStack stackBefore;
     LineVerdict verdict;
-    const char* stackAfter;
+    ConditionStack stackAfter;
     const char* error;  // the stop reason, or none
   };
   const LineVerdict Kept = LineVerdict::Kept;
@@ -100,60 +99,65 @@ TEST(ExamineLine, FollowsTheBlockTable) {
   const LineVerdict Stop = LineVerdict::Stop;
   const Case kCases[] = {
       // Ordinary lines follow the top state.
-      {" MOVE.L D0,D1", "F", Kept, "F", nullptr},
-      {" MOVE.L D0,D1", "TF", Excluded, "TF", nullptr},
-      {" MOVE.L D0,D1", "", Kept, "", nullptr},  // an empty stack keeps plain lines
-      {";#   ", "TF", Excluded, "TF", nullptr},  // ";#" and blanks is an ordinary line
-      {";#   ", "", Kept, "", nullptr},          // ... even on an empty stack
-      // IFDEF and IFNDEF: E = "F" with the condition true or false, and E = "T".
-      {";#IFDEF PAL", "F", Excluded, "FF", nullptr},
-      {";#IFDEF NTSC", "F", Excluded, "TF", nullptr},
-      {";#IFDEF", "F", Excluded, "TF", nullptr},        // an empty argument is not defined
-      {";#IFDEF pal", "F", Excluded, "TF", nullptr},    // the argument keeps its case
-      {";#IfDef PAL", "F", Excluded, "FF", nullptr},    // the word is taken in any case
-      {";#IFDEF PAL", "TF", Excluded, "TTF", nullptr},  // switched off whatever the symbol
-      {";#IFNDEF PAL", "F", Excluded, "TF", nullptr},
-      {";#IFNDEF NTSC", "F", Excluded, "FF", nullptr},
-      {";#IFNDEF", "F", Excluded, "FF", nullptr},
-      {";#IFNDEF NTSC", "TF", Excluded, "TTF", nullptr},
-      // ELSE: each one switches between the columns while E = "F"; "T" stays "T".
-      {";#ELSE", "FF", Excluded, "TF", nullptr},
-      {";#ELSE", "TF", Excluded, "FF", nullptr},
-      {";#ELSE", "TTF", Excluded, "TTF", nullptr},
-      {";#ELSE PAL", "FF", Excluded, "TF", nullptr},  // the argument is ignored
-      // ENDIF goes back to E from every state.
-      {";#ENDIF", "FF", Excluded, "F", nullptr},
-      {";#ENDIF", "TF", Excluded, "F", nullptr},
-      {";#ENDIF", "TTF", Excluded, "TF", nullptr},
+      {" MOVE.L D0,D1", {Active}, Kept, {Active}, nullptr},
+      {" MOVE.L D0,D1", {Active, Skipping}, Excluded, {Active, Skipping}, nullptr},
+      {" MOVE.L D0,D1", {}, Kept, {}, nullptr},  // an empty stack keeps plain lines
+      // ";#" and blanks is an ordinary line, even on an empty stack.
+      {";#   ", {Active, Skipping}, Excluded, {Active, Skipping}, nullptr},
+      {";#   ", {}, Kept, {}, nullptr},
+      // IFDEF and IFNDEF: in an active block with the condition true or false,
+      // and in a switched-off one.
+      {";#IFDEF PAL", {Active}, Excluded, {Active, Active}, nullptr},
+      {";#IFDEF NTSC", {Active}, Excluded, {Active, Skipping}, nullptr},
+      {";#IFDEF", {Active}, Excluded, {Active, Skipping}, nullptr},      // empty: not defined
+      {";#IFDEF pal", {Active}, Excluded, {Active, Skipping}, nullptr},  // argument keeps its case
+      {";#IfDef PAL", {Active}, Excluded, {Active, Active}, nullptr},    // word taken in any case
+      // Switched off whatever the symbol.
+      {";#IFDEF PAL", {Active, Skipping}, Excluded, {Active, Skipping, Skipping}, nullptr},
+      {";#IFNDEF PAL", {Active}, Excluded, {Active, Skipping}, nullptr},
+      {";#IFNDEF NTSC", {Active}, Excluded, {Active, Active}, nullptr},
+      {";#IFNDEF", {Active}, Excluded, {Active, Active}, nullptr},
+      {";#IFNDEF NTSC", {Active, Skipping}, Excluded, {Active, Skipping, Skipping}, nullptr},
+      // ELSE: switches while the enclosing block is active; a block inside a
+      // switched-off one stays off. Its argument is ignored.
+      {";#ELSE", {Active, Active}, Excluded, {Active, Skipping}, nullptr},
+      {";#ELSE", {Active, Skipping}, Excluded, {Active, Active}, nullptr},
+      {";#ELSE", {Active, Skipping, Skipping}, Excluded, {Active, Skipping, Skipping}, nullptr},
+      {";#ELSE PAL", {Active, Active}, Excluded, {Active, Skipping}, nullptr},
+      // ENDIF goes back to the enclosing block from every state.
+      {";#ENDIF", {Active, Active}, Excluded, {Active}, nullptr},
+      {";#ENDIF", {Active, Skipping}, Excluded, {Active}, nullptr},
+      {";#ENDIF", {Active, Skipping, Skipping}, Excluded, {Active, Skipping}, nullptr},
       // The outermost level.
-      {";#ELSE", "F", Excluded, "T", nullptr},  // the rest of the module is switched off
-      {";#ELSE", "T", Excluded, "", nullptr},   // a second ELSE finds nothing enclosing
-      {";#ENDIF", "F", Excluded, "", nullptr},  // the base state goes
-      {";#ENDIF", "T", Excluded, "", nullptr},
+      {";#ELSE", {Active}, Excluded, {Skipping}, nullptr},  // the rest of the module is off
+      {";#ELSE", {Skipping}, Excluded, {}, nullptr},        // a second ELSE: nothing encloses it
+      {";#ENDIF", {Active}, Excluded, {}, nullptr},         // the base state goes
+      {";#ENDIF", {Skipping}, Excluded, {}, nullptr},
       // Any directive line on an empty stack stops the run, known word or not.
-      {";#ENDIF", "", Stop, "", "Corrupted stack."},
-      {";#IFNDEF NTSC", "", Stop, "", "Corrupted stack."},
-      {";#ASSERT never", "", Stop, "", "Corrupted stack."},
-      {";#NONSENSE", "", Stop, "", "Corrupted stack."},
+      {";#ENDIF", {}, Stop, {}, "Corrupted stack."},
+      {";#IFNDEF NTSC", {}, Stop, {}, "Corrupted stack."},
+      {";#ASSERT never", {}, Stop, {}, "Corrupted stack."},
+      {";#NONSENSE", {}, Stop, {}, "Corrupted stack."},
       // ASSERT stops only in an active block.
-      {";#ASSERT  Not for PAL  ", "F", Stop, "F", "ASSERT: Not for PAL"},
-      {";#assert", "F", Stop, "F", "ASSERT: "},
-      {";#ASSERT Not for PAL", "TF", Excluded, "TF", nullptr},
-      // Words equal to none do nothing.
-      {";#NONSENSE PAL", "FF", Excluded, "FF", nullptr},
-      {";#ELSEWHERE", "FF", Excluded, "FF", nullptr},  // a known word as prefix
-      {";#IFDEF\tPAL", "F", Excluded, "F", nullptr},   // word and argument joined by a tab
-      {";#;#ENDIF", "FF", Excluded, "FF", nullptr},
-      {" DC.B \";#\",0", "F", Excluded, "F", nullptr},  // ";#" in a string
+      {";#ASSERT  Not for PAL  ", {Active}, Stop, {Active}, "ASSERT: Not for PAL"},
+      {";#assert", {Active}, Stop, {Active}, "ASSERT: "},
+      {";#ASSERT Not for PAL", {Active, Skipping}, Excluded, {Active, Skipping}, nullptr},
+      // Words equal to none do nothing: a known word as prefix, word and
+      // argument joined by a tab, ";#" in a string.
+      {";#NONSENSE PAL", {Active, Active}, Excluded, {Active, Active}, nullptr},
+      {";#ELSEWHERE", {Active, Active}, Excluded, {Active, Active}, nullptr},
+      {";#IFDEF\tPAL", {Active}, Excluded, {Active}, nullptr},
+      {";#;#ENDIF", {Active, Active}, Excluded, {Active, Active}, nullptr},
+      {" DC.B \";#\",0", {Active}, Excluded, {Active}, nullptr},
       // Code in front of a directive goes with it.
-      {" MOVE.L D0,D1 ;#ENDIF", "FF", Excluded, "F", nullptr},
+      {" MOVE.L D0,D1 ;#ENDIF", {Active, Active}, Excluded, {Active}, nullptr},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(std::string(c.line) + " on \"" + c.stackBefore + "\"");
+    SCOPED_TRACE(std::string(c.line) + " on \"" + Shown(c.stackBefore) + "\"");
     DirectiveState state = EngineWith({"PAL"});
-    state.Stack = StackOf(c.stackBefore);
+    state.Stack = c.stackBefore;
     EXPECT_EQ(c.verdict, ExamineLine(c.line, state));
-    EXPECT_EQ(c.stackAfter, TopFirst(state.Stack));
+    EXPECT_EQ(c.stackAfter, state.Stack);
     EXPECT_EQ(c.error ? c.error : "", state.StopReason);
     EXPECT_EQ(std::vector<std::string>{"PAL"}, state.SymbolList.Entries);
   }
@@ -210,7 +214,7 @@ TEST(ExamineLine, ExcessEndifFailsOnlyAtTheNextDirectiveLine) {
 
 TEST(ExamineLine, DefineAndUndefActInsideSwitchedOffBlocks) {
   DirectiveState state = EngineWith({});
-  state.Stack = StackOf("TF");
+  state.Stack = {Active, Skipping};
   EXPECT_EQ(LineVerdict::Excluded, ExamineLine(";#DEFINE  Two Words ", state));
   EXPECT_EQ(LineVerdict::Excluded, ExamineLine(";#define Sound", state));
   EXPECT_TRUE(IsDefined(state.SymbolList, "Two Words"));
@@ -224,7 +228,7 @@ TEST(ExamineLine, DefineAndUndefActInsideSwitchedOffBlocks) {
   EXPECT_EQ(LineVerdict::Excluded, ExamineLine(";#DEFINE", state));
   EXPECT_EQ(LineVerdict::Excluded, ExamineLine(";#UNDEF   ", state));
   EXPECT_EQ(before, state.SymbolList.Entries);
-  EXPECT_EQ("TF", TopFirst(state.Stack));
+  EXPECT_EQ((ConditionStack{Active, Skipping}), state.Stack);
   EXPECT_EQ("", state.StopReason);
 }
 

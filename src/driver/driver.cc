@@ -177,9 +177,8 @@ void PrepareRun(Run& run) {
   }
   run.inputs.OutputPath =
       ResolveOutputName(run.files.Listings, run.inputs.OutputName, run.inputs.OutputTypedName);
-  std::vector<std::string> seeds = SplitJoined(options.Symbols);
-  run.directives.SymbolList = SeedSymbolList(seeds);
-  if (options.CheckWanted) StartChecks(run.checks, seeds);
+  run.directives.SymbolList = SeedSymbolList(options.Symbols);
+  if (options.CheckWanted) StartChecks(run.checks, options.Symbols);
   ShowSummary(run);
 
   // Writing into a file that is still to be read would destroy it.

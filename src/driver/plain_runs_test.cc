@@ -130,7 +130,7 @@ class PlainRunTest : public ScratchTest, public testing::WithParamInterface<bool
     FileAccess files;
     files.Files.WideScan = GetParam();
     DirectiveState directives;
-    directives.SymbolList = SeedSymbolList(SplitJoined(options.Symbols));
+    directives.SymbolList = SeedSymbolList(options.Symbols);
     Merged merged;
     OpenedFile out;
     out.requestedName = output;

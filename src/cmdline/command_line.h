@@ -19,7 +19,7 @@ struct CommandToken {
 
 // The command line, read once and cut once.
 struct CommandLine {
-  std::string CommandText;           // the arguments joined (R11), upper-cased
+  std::string CommandText;           // the arguments joined by blanks, upper-cased
   std::string TypedCommandText;      // the same, letter case kept
   std::vector<CommandToken> Tokens;  // the tokens of the text, in order
 };

@@ -203,6 +203,8 @@ TEST_F(FileAccessTest, OutputThatCannotBeWrittenStopsAtTheOpen) {
       {"longoutput.s/x.s", ENOTDIR},   // a "directory" that is a file
       {"dir.s", EISDIR},               // short: written directly, as before
       {"\"dir.s\"", EISDIR},           // an existing directory gets no temporary
+      {"\"\"", ENOENT},                // quotes alone name no file
+      {"\"nodir/\"", EISDIR},          // nor does a name ending in "/"
   };
   WriteFile("longoutput.s", "OLD\r\n");
   for (const Case& c : kCases) {

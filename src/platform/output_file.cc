@@ -113,6 +113,9 @@ bool CopyInPlace(int in, int out) {
 }  // namespace
 
 OutputKind ExamineOutput(const std::string& path, const std::string& name) {
+  // A path that names no file (a name of quotes alone, or one ending in "/")
+  // can take no temporary's place; opening it directly says why.
+  if (path.empty() || path.back() == '/') return OutputKind::Other;
   struct stat info;
   if (stat(path.c_str(), &info) != 0) return OutputKind::Missing;
   if (!S_ISREG(info.st_mode)) return OutputKind::Other;

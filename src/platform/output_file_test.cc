@@ -45,6 +45,8 @@ TEST_F(OutputFileTest, ExamineOutputTellsWhatThePathHolds) {
       {"sub", OutputKind::Other},
       {"pipe.s", OutputKind::Other},  // looked at without opening it
       {"/dev/null", OutputKind::Other},
+      {"", OutputKind::Other},        // no name at all
+      {"nodir/", OutputKind::Other},  // a name ending in "/"
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);

@@ -130,7 +130,7 @@ struct FileTable;  // the open file numbers of a run (below)
 enum class OutputKind {
   Missing,      // nothing yet (its directory may be missing too)
   RegularFile,  // a regular file (links followed) that this process may write
-  Other,        // a device, a FIFO, a directory: written directly or refused
+  Other,        // a device, a FIFO, a directory, no name at all: written directly or refused
 };
 
 // Looks at the output's resolved path; a regular file this process may not

@@ -154,7 +154,11 @@ Creation CreateTemporary(FileTable& files, int number, const std::string& path,
 void ReplaceOutput(DirectoryListings& listings, const std::string& temporary,
                    const std::string& path, const std::string& name) {
   int out = OpenWithoutBlocking(path, O_WRONLY);
-  if (out < 0 && errno == ENOENT) {
+  struct stat entry;
+  if (out < 0 && errno == ENOENT && lstat(path.c_str(), &entry) == 0) {
+    // A link to a file still to be made stays a link, as for a short name.
+    out = OpenWithoutBlocking(path, O_WRONLY | O_CREAT);
+  } else if (out < 0 && errno == ENOENT) {
     bool renamed = rename(temporary.c_str(), path.c_str()) == 0;
     int saved = errno;
     KeepTemporary();

@@ -81,16 +81,18 @@ TEST_F(OutputFileTest, ReplaceOutputRenamesOrWritesInPlace) {
   ASSERT_EQ(0, chmod("old.s", 0640));
   ASSERT_EQ(0, link("old.s", "second.s"));
   ASSERT_EQ(0, symlink("old.s", "link.s"));
+  ASSERT_EQ(0, symlink("made.s", "dangling.s"));
   const struct stat old = StatOf("old.s");
   struct Case {
     const char* path;
     const char* changed;  // the file that holds the bytes afterwards
   };
   const Case kCases[] = {
-      {"new.s", "new.s"},     // renamed
-      {"old.s", "old.s"},     // in place
-      {"link.s", "old.s"},    // through the link, which stays a link
-      {"second.s", "old.s"},  // the other name of the same file
+      {"new.s", "new.s"},        // renamed
+      {"old.s", "old.s"},        // in place
+      {"link.s", "old.s"},       // through the link, which stays a link
+      {"second.s", "old.s"},     // the other name of the same file
+      {"dangling.s", "made.s"},  // a link to a file still to be made stays a link
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);
@@ -103,6 +105,10 @@ TEST_F(OutputFileTest, ReplaceOutputRenamesOrWritesInPlace) {
       EXPECT_EQ(temporary, StatOf("new.s").st_ino) << "renamed, not copied";
       continue;
     }
+    if (std::string(c.path) == "dangling.s") {
+      EXPECT_TRUE(S_ISLNK(StatOf("dangling.s").st_mode));
+      continue;
+    }
     const struct stat now = StatOf("old.s");
     EXPECT_EQ(old.st_ino, now.st_ino);
     EXPECT_EQ(old.st_mode, now.st_mode);
@@ -111,7 +117,9 @@ TEST_F(OutputFileTest, ReplaceOutputRenamesOrWritesInPlace) {
     EXPECT_TRUE(S_ISLNK(StatOf("link.s").st_mode));
     WriteFile("old.s", std::string(100, 'o'));
   }
-  EXPECT_EQ((std::vector<std::string>{"link.s", "new.s", "old.s", "second.s"}), ListFiles());
+  EXPECT_EQ(
+      (std::vector<std::string>{"dangling.s", "link.s", "made.s", "new.s", "old.s", "second.s"}),
+      ListFiles());
 }
 
 // A temporary that cannot take the output's place is kept, named in the

@@ -29,7 +29,8 @@ void AppendEntry(std::vector<std::string>& list, std::string entry) {
 }
 
 // The cut between two entries is no blank, so only the first entry loses
-// blanks in front and only the last loses blanks behind.
+// blanks in front and only the last loses blanks behind. The bytes between
+// two cuts are taken at once.
 std::vector<EntryToken> SplitEntries(const std::vector<std::string>& entries) {
   const std::size_t count = entries.size();
   if (count == 0) return {};
@@ -43,17 +44,18 @@ std::vector<EntryToken> SplitEntries(const std::vector<std::string>& entries) {
   bool inQuotes = false;
   for (std::size_t entry = 0; entry < count; ++entry) {
     const std::string& text = entries[entry];
-    std::size_t end = entry + 1 == count ? lastEnd : text.size();
-    for (std::size_t k = entry == 0 ? lead : 0; k < end; ++k) {
+    const std::size_t end = entry + 1 == count ? lastEnd : text.size();
+    std::size_t start = entry == 0 ? lead : 0;
+    for (std::size_t k = start; k < end; ++k) {
       char c = text[k];
       if (c == '"') inQuotes = !inQuotes;
-      if (c == ListSeparator || (c == ' ' && !inQuotes)) {
-        tokens.push_back(std::move(token));
-        token = {{}, entry};
-      } else {
-        token.Text += c;
-      }
+      if (c != ListSeparator && (c != ' ' || inQuotes)) continue;
+      token.Text.append(text, start, k - start);
+      tokens.push_back(std::move(token));
+      token = {{}, entry};
+      start = k + 1;
     }
+    if (start < end) token.Text.append(text, start, end - start);
     if (entry + 1 < count) {
       tokens.push_back(std::move(token));
       token = {{}, entry + 1};

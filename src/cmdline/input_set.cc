@@ -214,7 +214,7 @@ bool BuildInputSet(const Options& options, FileAccess& files, InputSet& inputs,
   std::vector<bool> exists(gathered.size());
   for (std::size_t k = 0; k < gathered.size(); ++k) {
     exists[k] = FileExists(files, gathered[k].Text);
-    if (exists[k]) AppendEntry(existing, gathered[k].Text);
+    if (exists[k]) AppendEntry(existing, std::move(gathered[k].Text));  // only the missing are kept
   }
   inputs.MissingNames = MissingInOrder(gathered, exists, starts);
   // The names kept are cut once more, their double quotes counted afresh.

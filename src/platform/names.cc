@@ -102,6 +102,7 @@ bool FindComponent(DirectoryListings& listings, const std::string& directory,
 // Lookups stop at the first component that matches nothing.
 Resolution Resolve(DirectoryListings& listings, const std::string& path) {
   Resolution resolved;
+  resolved.path.reserve(path.size());
   resolved.path = !path.empty() && path[0] == '/' ? "/" : "";
   resolved.found = !path.empty();
   resolved.direct = resolved.found && resolved.path.empty();
@@ -122,6 +123,18 @@ Resolution Resolve(DirectoryListings& listings, const std::string& path) {
     resolved.path += component;
   }
   return resolved;
+}
+
+bool IsPlainPath(const std::string& name) {
+  for (char c : name) {
+    if (c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+// A DOS-style name resolved; most names are paths already, and are not copied.
+Resolution ResolveDosName(DirectoryListings& listings, const std::string& name) {
+  return IsPlainPath(name) ? Resolve(listings, name) : Resolve(listings, PlainPath(name));
 }
 
 // What stat (links followed) finds at a resolved path: asked once for an
@@ -233,9 +246,7 @@ bool CaseBlindEqual::operator()(const std::string& a, const std::string& b) cons
 
 // Most names hold neither double quotes nor backslashes.
 std::string PlainPath(const std::string& name) {
-  bool plain = true;
-  for (char c : name) plain = plain && c != '"' && c != '\\';
-  if (plain) return name;
+  if (IsPlainPath(name)) return name;
   std::string path;
   path.reserve(name.size());
   for (char c : name) {
@@ -246,13 +257,13 @@ std::string PlainPath(const std::string& name) {
 }
 
 std::string ResolveName(DirectoryListings& listings, const std::string& name) {
-  return Resolve(listings, PlainPath(name)).path;
+  return ResolveDosName(listings, name).path;
 }
 
 // A path found through listings alone, with no link or "." or ".." on the
 // way, is the path realpath would give.
 std::string DiskPath(DirectoryListings& listings, const std::string& name) {
-  Resolution resolved = Resolve(listings, PlainPath(name));
+  Resolution resolved = ResolveDosName(listings, name);
   if (resolved.direct) return resolved.path;
   std::string path = resolved.path;
   char* real = realpath(path.c_str(), nullptr);
@@ -270,7 +281,7 @@ std::string DiskPath(DirectoryListings& listings, const std::string& name) {
 }
 
 bool IsRegularFile(DirectoryListings& listings, const std::string& name) {
-  Resolution resolved = Resolve(listings, PlainPath(name));
+  Resolution resolved = ResolveDosName(listings, name);
   bool regular = false;
   return resolved.found && Examine(resolved, regular, nullptr) && regular;
 }
@@ -319,7 +330,7 @@ bool IdentifyPath(const std::string& path, FileId& id) {
 }
 
 bool IdentifyName(DirectoryListings& listings, const std::string& name, FileId& id) {
-  Resolution resolved = Resolve(listings, PlainPath(name));
+  Resolution resolved = ResolveDosName(listings, name);
   bool regular = false;
   return resolved.found && Examine(resolved, regular, &id);
 }

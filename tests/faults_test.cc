@@ -66,6 +66,7 @@ TEST_F(Faults, OutputThatCannotBeWrittenStopsTheRun) {
   const Case kCases[] = {
       {"-ono/out.s", "no/out.s"},  // its directory does not exist
       {"-o\\dev\\full", "full"},   // every write finds the disk full
+      {"-o\"/dev/full\"", "full"},  // quoted: a device gets no temporary either
       {"-odir.s", "dir.s"},        // a directory cannot be written
   };
   for (const Case& c : kCases) {

@@ -40,6 +40,7 @@ std::vector<EntryToken> SplitEntries(const std::vector<std::string>& entries) {
   const std::size_t last = entries.back().find_last_not_of(' ');
   const std::size_t lastEnd = last == std::string::npos ? 0 : last + 1;
   std::vector<EntryToken> tokens;
+  tokens.reserve(count);
   EntryToken token;
   bool inQuotes = false;
   for (std::size_t entry = 0; entry < count; ++entry) {

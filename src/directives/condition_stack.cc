@@ -96,6 +96,11 @@ bool WordIs(const std::string& word, std::string_view directiveWord) {
 
 ConditionStack NewConditionStack() { return {Block::Active}; }
 
+void RenewConditionStack(ConditionStack& stack) {
+  stack.clear();
+  stack.push_back(Block::Active);
+}
+
 void PushState(ConditionStack& stack, Block state) { stack.push_back(state); }
 
 std::optional<Block> PopState(ConditionStack& stack) {

@@ -22,6 +22,9 @@ using ConditionStack = std::vector<Block>;
 // A module's fresh stack: the base state Active alone.
 ConditionStack NewConditionStack();
 
+// Makes stack a fresh module's stack again, keeping the room it has.
+void RenewConditionStack(ConditionStack& stack);
+
 // Puts state on top of stack.
 void PushState(ConditionStack& stack, Block state);
 

@@ -105,7 +105,7 @@ bool ProcessModule(const std::string& moduleName, const OpenedFile& output,
     message = "Unable to open " + moduleName + ".";
     return false;
   }
-  directives.Stack = NewConditionStack();
+  RenewConditionStack(directives.Stack);
   if (lines.checks != nullptr) StartModuleChecks(*lines.checks);
   std::uint64_t nulBytes = 0;
   std::string scratch;

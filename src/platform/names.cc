@@ -86,16 +86,15 @@ struct Resolution {
   Entry* entry = nullptr;  // the last component's, when its directory was listed
 };
 
-// Finds component in directory and spells it as found; "." and ".." are
-// there in every directory.
+// Finds component in directory, entry telling how it is spelt there; "." and
+// ".." are there in every directory.
 bool FindComponent(DirectoryListings& listings, const std::string& directory,
-                   std::string& component, Entry*& entry) {
+                   const std::string& component, Entry*& entry) {
   entry = nullptr;
   if (IsDotOrDotDot(component)) return true;
   DirectoryListing& listing = ListingOf(listings, directory);
   if (!listing.Listed) return EntryExists(directory + component);
   entry = MatchIn(listing, component);
-  if (entry != nullptr) component = entry->first;
   return entry != nullptr;
 }
 
@@ -106,21 +105,26 @@ Resolution Resolve(DirectoryListings& listings, const std::string& path) {
   resolved.path = !path.empty() && path[0] == '/' ? "/" : "";
   resolved.found = !path.empty();
   resolved.direct = resolved.found && resolved.path.empty();
-  std::string component;
+  std::string part;
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
-    component.assign(path, start, end - start);
+    // A name without directories is its own component, and is not copied.
+    const std::string* component = &path;
+    if (start != 0 || end != path.size()) {
+      part.assign(path, start, end - start);
+      component = &part;
+    }
     start = end + 1;
-    if (component.empty()) continue;
+    if (component->empty()) continue;
     if (!resolved.path.empty() && resolved.path.back() != '/') resolved.path += '/';
     if (resolved.found) {
-      resolved.found = FindComponent(listings, resolved.path, component, resolved.entry);
+      resolved.found = FindComponent(listings, resolved.path, *component, resolved.entry);
     }
     resolved.direct = resolved.direct && resolved.found && resolved.entry != nullptr &&
                       resolved.entry->second.Kind != EntryKind::Unsure;
-    resolved.path += component;
+    resolved.path += resolved.entry != nullptr ? resolved.entry->first : *component;
   }
   return resolved;
 }

@@ -240,9 +240,27 @@ std::size_t CaseBlindHash::operator()(const std::string& name) const {
   return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
+// Names from list files are upper case and those on disk mostly lower case,
+// so nearly every byte differs until folded: eight at a time, each byte from
+// "A" to "Z" gains 0x20, and every other byte stays.
 bool CaseBlindEqual::operator()(const std::string& a, const std::string& b) const {
   if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
+  auto fold = [](std::uint64_t word) {
+    constexpr std::uint64_t Ones = 0x0101010101010101ULL, High = 0x8080808080808080ULL;
+    std::uint64_t low = word & ~High;
+    std::uint64_t fromA = low + (0x80 - 'A') * Ones;  // high bit: at least "A"
+    std::uint64_t pastZ = low + (0x7F - 'Z') * Ones;  // high bit: past "Z"
+    std::uint64_t letters = fromA & ~pastZ & ~word & High;
+    return word | (letters >> 2);
+  };
+  std::size_t k = 0;
+  for (; k + 8 <= a.size(); k += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + k, 8);
+    std::memcpy(&y, b.data() + k, 8);
+    if (x != y && fold(x) != fold(y)) return false;
+  }
+  for (; k < a.size(); ++k) {
     if (a[k] != b[k] && LowerCaseOf(a[k]) != LowerCaseOf(b[k])) return false;
   }
   return true;

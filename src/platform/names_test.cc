@@ -51,6 +51,36 @@ TEST_F(NamesTest, ResolveNameFindsEachComponentCaseInsensitively) {
   }
 }
 
+// Letter case is ignored for ASCII letters alone, in long names as in short
+// ones: the bytes next to the letters ("@", "[", "`", "{") and bytes above
+// 0x7F are compared as they stand.
+TEST(CaseBlindEqual, FoldsAsciiLettersOnly) {
+  struct Case {
+    std::string a, b;
+    bool equal;
+  };
+  const Case kCases[] = {
+      {"SOUND_PLAYER_0001.S", "sound_player_0001.s", true},
+      {"Sound_Player_0001.s", "sOUND_pLAYER_0001.S", true},
+      {"AZ@[AZ`{az.s", "az@[az`{AZ.S", true},
+      {"ABCDEFGH@", "abcdefgh`", false},  // "@" and "`" differ by 0x20 but are no letters
+      {"ABCDEFGH[", "abcdefgh{", false},
+      {"sound_player_0001.s", "sound_player_0002.s", false},
+      {"\xC9" "CRAN_LONG.S", "\xE9" "cran_long.s", false},  // only ASCII letters fold
+      {"LONGNAMEX", "LONGNAME", false},
+  };
+  CaseBlindEqual equal;
+  CaseBlindHash hash;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.a + " / " + c.b);
+    EXPECT_EQ(c.equal, equal(c.a, c.b));
+    EXPECT_EQ(c.equal, equal(c.b, c.a));
+    if (c.equal) {
+      EXPECT_EQ(hash(c.a), hash(c.b));
+    }
+  }
+}
+
 TEST_F(NamesTest, RegularFilesAndDirectoryEntries) {
   WriteFile("Sub/Inner.s", "");
   WriteFile("00000007.tmp", "");

@@ -9,11 +9,12 @@
 // succeed and change nothing. Nothing carries over from one run to the
 // next: each input is run twice, and the second run ends as the first did.
 //
-// A --check run prints its findings each once, and ends with status 1 when
-// it printed any; run to its end, it ends with 1 only then. A --map run
+// A --check run prints its findings each once, each ending with LF alone,
+// then a line that counts them, and ends with status 1 when it printed any;
+// run to its end, it ends with 1 only then. A --map run
 // passes its standard input through line for line: all of it as it came when
 // the run fails, and otherwise changing only lines that refer to a line of a
-// file that could be the output. Every console line ends in CR LF.
+// file that could be the output. Every other console line ends in CR LF.
 //
 // A build is also checked against the same run with --check and with --map
 // prepended, each on the files as the build found them: after a successful
@@ -420,24 +421,88 @@ bool IsStopFinding(const std::string& line) {
          line.find("the build stops here with") != std::string::npos;
 }
 
-// A stop of the directives as a build shows it (without -q).
-bool ShowsDirectiveStop(const std::string& standardError) {
+// text as a finding quotes it: between double quotes, a tab as \t, a quote
+// or backslash behind a backslash, other control bytes and DEL as \xHH.
+std::string QuotedInFinding(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '\t') {
+      quoted += "\\t";
+    } else if (c == '"' || c == '\\') {
+      quoted += std::string("\\") + c;
+    } else if ((c >= 0 && c < ' ') || c == '\x7f') {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
+      quoted += escape;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+// The message of a stop of the directives as a build shows it (without -q);
+// empty when it shows none.
+std::string DirectiveStop(const std::string& standardError) {
   std::vector<std::string> lines;
   ConsoleLines(standardError, lines);
   for (const std::string& line : lines) {
-    if (line == "Corrupted stack." || line.compare(0, 8, "ASSERT: ") == 0) return true;
+    if (line == "Corrupted stack." || line.compare(0, 8, "ASSERT: ") == 0) return line;
   }
-  return false;
+  return "";
+}
+
+// "3 warnings and 1 error", "1 warning", "2 errors": the count of findings.
+std::string CountText(std::size_t warnings, std::size_t errors) {
+  auto count = [](std::size_t number, const char* what) {
+    return std::to_string(number) + " " + what + (number == 1 ? "" : "s");
+  };
+  if (errors == 0) return count(warnings, "warning");
+  if (warnings == 0) return count(errors, "error");
+  return count(warnings, "warning") + " and " + count(errors, "error");
+}
+
+// A --check run's standard error: the findings and their count end with LF
+// alone, as tools read them, and every other line with CR LF; false when a
+// line ends otherwise.
+bool CheckLines(const std::string& text, std::vector<std::string>& lines) {
+  for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = text.find('\n', start);
+    if (end == std::string::npos) return false;
+    std::string line = text.substr(start, end - start);
+    bool crLf = !line.empty() && line.back() == '\r';
+    if (crLf) line.pop_back();
+    if (line.find('\r') != std::string::npos) return false;
+    bool count = !line.empty() && line[0] >= '0' && line[0] <= '9' &&
+                 (line.find(" warning") != std::string::npos ||
+                  line.find(" error") != std::string::npos);
+    bool forTools = IsFinding(line) || (!crLf && count);
+    if (crLf == forTools) return false;
+    lines.push_back(line);
+  }
+  return true;
 }
 
 // --check: each finding once; any finding ends the run with status 1, and a
-// run that got to "  Done." ends with status 1 only then.
+// run that got to "  Done." ends with status 1 only then. The line after
+// the findings counts them (the usage text and a message may follow).
 void CheckFindings(int status, const Console& console, const Request& request) {
+  std::vector<std::string> lines;
+  Check(CheckLines(console.err, lines), "a check's findings end with LF, other lines with CR LF");
   std::set<std::string> findings;
-  for (const std::string& line : CheckedConsoleLines(console.err)) {
-    if (IsFinding(line)) Check(findings.insert(line).second, "a check prints each finding once");
+  std::size_t warnings = 0, errors = 0, after = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string& line = lines[k];
+    if (!IsFinding(line)) continue;
+    after = k + 1;
+    Check(findings.insert(line).second, "a check prints each finding once");
+    ++(line.find(": error: ") != std::string::npos && line.find(": warning: ") == std::string::npos
+           ? errors
+           : warnings);
   }
   Check(findings.empty() || status == 1, "a check that found something ends with status 1");
+  Check(findings.empty() || (after < lines.size() && lines[after] == CountText(warnings, errors)),
+        "a check counts its findings after them");
   const std::string done = "  Done.\r\n";
   bool ranToEnd = console.out.size() >= done.size() &&
                   console.out.compare(console.out.size() - done.size(), done.size(), done) == 0;
@@ -516,7 +581,7 @@ void CheckMapped(int status, const Console& console, const std::string& input,
 void CheckConsole(int status, const Console& console, const std::string& input,
                   const Request& request, const std::map<std::string, std::string>& before,
                   const std::map<std::string, std::string>& after) {
-  CheckedConsoleLines(console.err);
+  if (!request.checking || request.answered) CheckedConsoleLines(console.err);
   if (!request.mapping || request.answered) CheckedConsoleLines(console.out);
   if (request.answered) return;
   if (Excluded(request)) {
@@ -558,18 +623,31 @@ void CheckBuildByCheck(const std::vector<std::string>& arguments,
   if (!request.checking || Excluded(request)) return;
   Console console;
   RunAfresh(checkArguments, "", files, console, request);
-  std::vector<std::string> lines = CheckedConsoleLines(console.err);
+  std::vector<std::string> lines;
+  CheckLines(console.err, lines);
   if (buildStatus == 0) {
-    Check(console.out == build.out, "after a successful build the check prints what it printed");
+    // "  Checking NAME." stands where the build said "  Outputting to NAME.".
+    std::string said = console.out;
+    std::size_t at = said.find("\r\n  Checking ");
+    if (at != std::string::npos) said.replace(at, 13, "\r\n  Outputting to ");
+    Check(said == build.out, "after a successful build the check prints what it printed");
     for (const std::string& line : lines) {
       Check(!line.empty() && !IsStopFinding(line),
             "after a successful build the check shows no stop and no error");
     }
   }
-  if (buildStatus != 0 && ShowsDirectiveStop(build.err)) {
-    bool stopShown = false;
-    for (const std::string& line : lines) stopShown = stopShown || IsStopFinding(line);
-    Check(stopShown, "a build that directives stopped is an error of the check");
+  // The check goes on after a stop, so its first stop is the build's, and
+  // any other comes from a later module.
+  std::string stop = DirectiveStop(build.err);
+  if (buildStatus != 0 && !stop.empty()) {
+    std::string first;
+    for (const std::string& line : lines) {
+      if (first.empty() && IsStopFinding(line)) first = line;
+    }
+    const std::string quoted = QuotedInFinding(stop);
+    Check(first.size() > quoted.size() &&
+              first.compare(first.size() - quoted.size(), std::string::npos, quoted) == 0,
+          "a build that directives stopped is the first error of the check");
   }
 }
 

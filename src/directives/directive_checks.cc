@@ -327,3 +327,10 @@ int NearDistance(std::string_view a, std::string_view b) {
                  a.substr(k + 2) == b.substr(k + 2);
   return swapped ? 1 : 2;
 }
+
+bool FoundAnError(const DirectiveChecks& checks) {
+  for (const Finding& finding : checks.Findings) {
+    if (finding.Error) return true;
+  }
+  return false;
+}

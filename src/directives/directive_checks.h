@@ -80,6 +80,9 @@ void EndModuleChecks(DirectiveChecks& checks, SourcePlace lastLine);
 // character; then every finding in reading order.
 void FinishChecks(DirectiveChecks& checks);
 
+// True when some finding is an error: a build would stop there.
+bool FoundAnError(const DirectiveChecks& checks);
+
 // The distance between two texts counting one insertion, deletion,
 // replacement or swap of two neighbours as one step; only 0, 1 and "more"
 // (2) are told apart.

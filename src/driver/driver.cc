@@ -80,7 +80,9 @@ void ShowUsage(const Options& options) {
 void ShowSummary(const Run& run) {
   const Options& options = run.options;
   Say(options, "  Processing " + std::to_string(run.inputs.InputCount) + " input file(s).");
-  Say(options, "  Outputting to " + run.inputs.OutputName + ".");
+  // --check writes nothing, so it says what it checks instead.
+  Say(options, (options.CheckWanted ? "  Checking " : "  Outputting to ") + run.inputs.OutputName +
+                   ".");
   if (options.NoDirectives) Say(options, "  Directives will be ignored.");
   if (options.SmallMode) {
     Say(options, "  Outputting smallest possible module.");
@@ -117,10 +119,9 @@ std::uint64_t MergeModule(Run& run, std::size_t index, const OpenedFile& output,
     PrintLine("  Output line " + std::to_string(trace.Lines[0].OutputLine) + " comes from " +
               name + ", line " + std::to_string(trace.Lines[0].From) + ".");
   }
-  if (!finished) {
-    // --check has shown where its directives stopped the run.
-    if (options.CheckWanted && !run.checks.Findings.empty() && run.checks.Findings.back().Error)
-      throw RunEnded{ShowFindings(run)};
+  // --check has noted where the directives would stop the build as an error,
+  // and goes on with the next module.
+  if (!finished && !(options.CheckWanted && lines.stopped)) {
     if (options.CheckWanted) ShowFindings(run);
     if (options.VerboseMode) {
       FailAt(options.QuietMode, message,
@@ -199,8 +200,13 @@ int MainSequence(Run& run, const std::vector<std::string>& arguments) {
   LineTrace trace;
   if (options.TraceGiven) trace.Lines.push_back({run.inputs.TracedLine});
   MergeModules(run, trace);
-  int status = options.CheckWanted ? ShowFindings(run) : 0;
-  Say(options, "  Done.");
+  if (!options.CheckWanted) {
+    Say(options, "  Done.");
+    return 0;
+  }
+  // A build with these options would have stopped where an error was found.
+  int status = ShowFindings(run);
+  if (!FoundAnError(run.checks)) Say(options, "  Done.");
   return status;
 }
 

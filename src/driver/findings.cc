@@ -13,16 +13,31 @@ std::string PlaceText(const std::string& path, std::uint64_t line) {
   return path + ":" + std::to_string(line) + ": ";
 }
 
+// "3 warnings and 1 error", "1 warning", "2 errors", as compilers count.
+std::string CountText(std::size_t warnings, std::size_t errors) {
+  auto count = [](std::size_t number, const char* what) {
+    return std::to_string(number) + " " + what + (number == 1 ? "" : "s");
+  };
+  if (errors == 0) return count(warnings, "warning");
+  if (warnings == 0) return count(errors, "error");
+  return count(warnings, "warning") + " and " + count(errors, "error");
+}
+
 }  // namespace
 
 // Findings are the point of the run, so they are printed in quiet mode too.
+// They are lines for editors and other programs to read, so each ends with LF
+// alone, and so does the count after them.
 int ShowFindings(Run& run) {
   FinishChecks(run.checks);
   // Gathered and printed at once: a run may find tens of thousands.
   std::unordered_set<std::string> shown;
   std::string lines;
-  auto show = [&shown, &lines](const std::string& line) {
-    if (shown.insert(line).second) lines += line + "\r\n";
+  std::size_t warnings = 0, errors = 0;
+  auto show = [&](const std::string& line, bool error) {
+    if (!shown.insert(line).second) return;
+    lines += line + "\n";
+    ++(error ? errors : warnings);
   };
   for (const MissingName& missing : run.inputs.MissingNames) {
     const NamePlace& place = missing.Place;
@@ -30,7 +45,8 @@ int ShowFindings(Run& run) {
                             ? "brindle: "
                             : PlaceText(DiskPath(run.files.Listings, place.ListName), place.Line);
     show(where + "warning: " + (missing.IsList ? "list file " : "") + missing.Name +
-         " does not exist: the build passes over it");
+             " does not exist: the build passes over it",
+         false);
   }
   std::vector<std::string> paths(run.inputs.InputNames.size());
   for (const Finding& finding : run.checks.Findings) {
@@ -38,8 +54,10 @@ int ShowFindings(Run& run) {
     if (path.empty())
       path = DiskPath(run.files.Listings, run.inputs.InputNames[finding.Place.Module]);
     show(PlaceText(path, finding.Place.Line) + (finding.Error ? "error: " : "warning: ") +
-         finding.Text);
+             finding.Text,
+         finding.Error);
   }
-  PrintErrorLines(lines);
-  return shown.empty() ? 0 : 1;
+  if (shown.empty()) return 0;
+  PrintErrorLines(lines + CountText(warnings, errors) + "\n");
+  return 1;
 }

@@ -124,7 +124,10 @@ bool ProcessModule(const std::string& moduleName, const OpenedFile& output,
       verdict = ExamineLine(line, directives);
     }
     if (verdict == LineVerdict::Stop) {
-      // The module stays open; the end of the run closes it.
+      // A build leaves the module open for the end of the run to close;
+      // --check goes on with the next module.
+      lines.stopped = true;
+      if (lines.checks != nullptr) CloseFile(files, module);
       message = directives.StopReason;
       return false;
     }

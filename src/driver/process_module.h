@@ -39,6 +39,7 @@ struct ModuleLines {
   std::uint64_t outputBefore = 0;     // the lines written by the modules before it
   LineTrace* trace = nullptr;         // output lines to trace back, when given (needs countRuns)
   DirectiveChecks* checks = nullptr;  // --check: findings are noted here (needs countRuns)
+  bool stopped = false;               // the directives stopped the run at line read
   std::uint64_t read = 0;             // lines read so far by the line rules, empty ones too
   std::uint64_t written = 0;          // lines written so far
 };

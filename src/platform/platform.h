@@ -285,7 +285,7 @@ void WriteStandardOutput(std::string_view text);
 void PrintLine(const std::string& text);       // standard output
 void PrintErrorLine(const std::string& text);  // standard error
 
-// Prints lines that carry their own CR LF ends on standard error, at once.
+// Prints lines that carry their own line ends on standard error, at once.
 void PrintErrorLines(std::string_view lines);
 
 #endif  // BRINDLE_PLATFORM_PLATFORM_H_

@@ -79,6 +79,29 @@ TEST(CheckLine, OpenBlocksAreNamedByTheLineThatOpenedThem) {
   EXPECT_EQ(6u, checks.Findings[1].Place.Line);
 }
 
+// A directive word is shown with its control bytes and DEL written out, so
+// the finding names what the line holds.
+TEST(CheckLine, UnknownWordShowsControlBytesEscaped) {
+  struct Case {
+    const char* line;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {";#IF\177DEF PAL", "unknown directive word \"IF\\x7FDEF\""},        // DEL
+      {";#\x1B[1mIFDEF PAL", "unknown directive word \"\\x1B[1mIFDEF\""},  // a control byte
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    DirectiveState state;
+    DirectiveChecks checks;
+    StartModuleChecks(checks);
+    CheckLine(c.line, {0, 1}, state, checks);
+    ASSERT_EQ(1u, checks.Findings.size());
+    EXPECT_EQ(std::string(c.text) + ": the whole line is left out of the output",
+              checks.Findings[0].Text);
+  }
+}
+
 // A near symbol is reported at every test of the symbol nothing defines, in
 // reading order among the other findings; a symbol defined later is fine.
 TEST(FinishChecks, NearSymbolsTakeTheirPlaceInReadingOrder) {
@@ -97,6 +120,22 @@ TEST(FinishChecks, NearSymbolsTakeTheirPlaceInReadingOrder) {
   EXPECT_EQ((std::vector<std::uint64_t>{1, 3, 4, 9}), places);
   EXPECT_NE(std::string::npos, checks.Findings[2].Text.find("IFNDEF tests \"pal\""));
   EXPECT_NE(std::string::npos, checks.Findings[3].Text.find("\"LATE\" (defined by a DEFINE)"));
+}
+
+// A symbol with a neighbour in letter case and another one character away
+// is reported against the first, though the other comes first in byte order.
+TEST(FinishChecks, ALetterCaseNeighbourIsNamedBeforeAOneCharacterOne) {
+  DirectiveState state;
+  state.SymbolList = SeedSymbolList({"SPRITE", "SPRITES"});
+  DirectiveChecks checks;
+  StartChecks(checks, {"SPRITE", "SPRITES"});
+  StartModuleChecks(checks);
+  CheckLine(";#IFDEF Sprites", {0, 1}, state, checks);
+  FinishChecks(checks);
+  ASSERT_EQ(1u, checks.Findings.size());
+  EXPECT_NE(std::string::npos,
+            checks.Findings[0].Text.find("\"SPRITES\" (defined by -d) differs only in letter case"))
+      << checks.Findings[0].Text;
 }
 
 // Symbols that are only tested are reported once for the pair. Long and

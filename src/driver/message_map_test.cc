@@ -36,6 +36,7 @@ TEST(FindLineReferences, KnowsTheFormsAssemblersPrint) {
       {"Makefile:12 no second colon", {}},
       {":12: no name", {}},
       {"outline 5 of \"game.s\"", {}},
+      {"my_line 2 of \"out.s\"", {}},  // "_" joins a word as a letter does
       {"line 5 of \"game.s", {}},
       {"line 5 of \"\"", {}},
       {"line x of \"game.s\"", {}},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "directives/symbol_list.h"
+#include "platform/platform_test_support.h"
 #include "support.h"
 
 namespace {
@@ -195,6 +196,66 @@ TEST_F(ProcessModuleTest, EachModuleStartsWithAFreshStack) {
   EXPECT_EQ(CrLf({"A", ";;#IFDEF PAL", ";B", "C", ";;#DEFINE PAL", "A", ";;#IFDEF PAL", "B"}),
             Output());
   EXPECT_EQ((std::vector<std::string>{"PAL"}), directives_.SymbolList.Entries);
+}
+
+// The findings of --check as "MODULE:LINE: TEXT", in the order noted.
+std::vector<std::string> FindingsOf(const DirectiveChecks& checks) {
+  std::vector<std::string> found;
+  for (const Finding& finding : checks.Findings) {
+    found.push_back(std::to_string(finding.Place.Module) + ":" +
+                    std::to_string(finding.Place.Line) + ": " + finding.Text);
+  }
+  return found;
+}
+
+// NUL bytes are noted at the line they are dropped from, and a Ctrl-Z that
+// leaves bytes unread at the line it ends, wherever on the line they stand.
+TEST_F(ProcessModuleTest, CheckNotesNulBytesAndCtrlZAtTheirLine) {
+  struct Case {
+    std::string module;
+    std::vector<std::string> findings;
+  };
+  const Case kCases[] = {
+      // before any text of the line: that line, not the one before
+      {Bytes("\tnop\r\n\0\trts\r\n"), {"0:2: a NUL byte on this line is dropped"}},
+      // after the last line end: the line after it
+      {Bytes("\tnop\r\n\0\0"), {"0:2: 2 NUL bytes on this line are dropped"}},
+      // first on a line with text after it: that line
+      {Bytes("\tnop\r\n\x1A\tlost\r\n"),
+       {"0:2: a Ctrl-Z ends the module here: the 7 bytes after it are never read"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.module));
+    FreshRun();
+    WriteFile("module.s", c.module);
+    OpenOutput();
+    DirectiveChecks checks;
+    lines_.countRuns = true;
+    lines_.checks = &checks;
+    EXPECT_TRUE(Process("MODULE.S")) << message_;
+    EXPECT_EQ(c.findings, FindingsOf(checks));
+  }
+}
+
+// The reader's NUL count and Ctrl-Z belong to one module: the next module in
+// the same file number, which has neither, gets no finding from them.
+TEST_F(ProcessModuleTest, CheckForgetsTheNulBytesAndCtrlZOfTheModuleBefore) {
+  WriteFile("first.s", Bytes("\t\0nop\x1A\tlost\r\n"));
+  WriteFile("second.s", "\tmove.l\td0,d1\r\n\trts\r\n");
+  OpenOutput();
+  DirectiveChecks checks;
+  const char* const names[] = {"FIRST.S", "SECOND.S"};
+  for (std::size_t k = 0; k < 2; ++k) {
+    lines_ = ModuleLines();
+    lines_.module = k;
+    lines_.countRuns = true;
+    lines_.checks = &checks;
+    EXPECT_TRUE(Process(names[k])) << message_;
+  }
+  EXPECT_EQ((std::vector<std::string>{
+                "0:1: a NUL byte on this line is dropped",
+                "0:1: a Ctrl-Z ends the module here: the 7 bytes after it are never read"}),
+            FindingsOf(checks));
 }
 
 TEST_F(ProcessModuleTest, StopEndsTheModuleAtOnce) {

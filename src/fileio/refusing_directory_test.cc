@@ -1,5 +1,6 @@
 // Tests of file access where the current directory takes no temporary, in a
-// scratch directory made read-only.
+// scratch directory made read-only, or cannot be listed.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,35 +20,25 @@
 
 namespace {
 
-// Makes the current directory one that takes no new file for this process.
-// As root, permission bits stop nothing, so the effective ids become nobody's
-// until Leave or the guard's end. Enter gives why that cannot be arranged, or "".
-class NoNewFilesHere {
+// As root, permission bits stop nothing, so the effective ids become
+// nobody's until Leave or the guard's end. Enter gives why that cannot be
+// arranged, or "".
+class NobodyIfRoot {
  public:
-  NoNewFilesHere() = default;
-  NoNewFilesHere(const NoNewFilesHere&) = delete;
-  NoNewFilesHere& operator=(const NoNewFilesHere&) = delete;
-  ~NoNewFilesHere() { Leave(); }
+  NobodyIfRoot() = default;
+  NobodyIfRoot(const NobodyIfRoot&) = delete;
+  NobodyIfRoot& operator=(const NobodyIfRoot&) = delete;
+  ~NobodyIfRoot() { Leave(); }
 
   std::string Enter() {
-    if (geteuid() == 0) {
-      if (setegid(kNobody) != 0) return std::string("setegid: ") + std::strerror(errno);
-      if (seteuid(kNobody) != 0) {
-        std::string why = std::string("seteuid: ") + std::strerror(errno);
-        setegid(0);
-        return why;
-      }
-      dropped_ = true;
+    if (geteuid() != 0) return "";
+    if (setegid(kNobody) != 0) return std::string("setegid: ") + std::strerror(errno);
+    if (seteuid(kNobody) != 0) {
+      std::string why = std::string("seteuid: ") + std::strerror(errno);
+      setegid(0);
+      return why;
     }
-    int fd = open("probe", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      close(fd);
-      unlink("probe");
-      return "the directory takes new files all the same";
-    }
-    if (errno != EACCES && errno != EPERM && errno != EROFS) {
-      return std::string("the directory refuses otherwise: ") + std::strerror(errno);
-    }
+    dropped_ = true;
     return "";
   }
 
@@ -61,6 +52,53 @@ class NoNewFilesHere {
  private:
   static constexpr uid_t kNobody = 65534;
   bool dropped_ = false;
+};
+
+// Makes the current directory one that takes no new file for this process.
+// Enter gives why that cannot be arranged, or "".
+class NoNewFilesHere {
+ public:
+  std::string Enter() {
+    std::string why = ids_.Enter();
+    if (!why.empty()) return why;
+    int fd = open("probe", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      close(fd);
+      unlink("probe");
+      return "the directory takes new files all the same";
+    }
+    if (errno != EACCES && errno != EPERM && errno != EROFS) {
+      return std::string("the directory refuses otherwise: ") + std::strerror(errno);
+    }
+    return "";
+  }
+
+  void Leave() { ids_.Leave(); }
+
+ private:
+  NobodyIfRoot ids_;
+};
+
+// Makes the current directory one this process may enter but not list, where
+// the entry named known is reached all the same. Enter gives why that cannot
+// be arranged, or "".
+class NoListingHere {
+ public:
+  std::string Enter(const char* known) {
+    std::string why = ids_.Enter();
+    if (!why.empty()) return why;
+    struct stat info;
+    if (lstat(known, &info) != 0) return std::string(known) + ": " + std::strerror(errno);
+    DIR* dir = opendir(".");
+    if (dir == nullptr) return "";
+    closedir(dir);
+    return "the directory can be listed all the same";
+  }
+
+  void Leave() { ids_.Leave(); }
+
+ private:
+  NobodyIfRoot ids_;
 };
 
 // Where the output's directory takes no temporary, an output that is there
@@ -144,6 +182,28 @@ TEST_F(FileAccessTest, WhereTheDirectoryRefusesTemporariesTheOutputIsWrittenInPl
   EXPECT_EQ(before, ListFiles()) << "no temporary was made";
   EXPECT_EQ((std::vector<std::string>{"LongOutput.s", "keep"}), ListFiles("out"));
   EXPECT_EQ("A\r\n", ReadFile("long source.s"));
+  ASSERT_EQ(0, chdir(dir_.c_str()));
+}
+
+// Where the current directory cannot be listed, each name is looked for as
+// asked and as its lower-case twin, so the counter still steps past a
+// temporary another program made there in lower case.
+TEST_F(FileAccessTest, WhereTheDirectoryCannotBeListedTempNamesSkipLowerCaseTwins) {
+  ASSERT_EQ(0, chmod(dir_.c_str(), 0755));  // reachable by others
+  WriteFile("unlisted/00000041.tmp", "");
+  ASSERT_EQ(0, chmod("unlisted", 0333));
+  ASSERT_EQ(0, chdir("unlisted"));
+  {
+    NoListingHere guard;
+    const std::string why = guard.Enter("00000041.tmp");
+    if (!why.empty()) {
+      guard.Leave();
+      ASSERT_EQ(0, chdir(dir_.c_str()));
+      GTEST_SKIP() << why;
+    }
+    MakeTempName(files_, "", true, 40);
+    EXPECT_EQ("00000042.TMP", MakeTempName(files_, "", false, 0));
+  }
   ASSERT_EQ(0, chdir(dir_.c_str()));
 }
 

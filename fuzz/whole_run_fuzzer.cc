@@ -401,24 +401,34 @@ std::vector<std::string> CheckedConsoleLines(const std::string& text) {
   return lines;
 }
 
-// A --check finding: "brindle: warning: TEXT", or "FILE:LINE: warning: TEXT"
-// or "FILE:LINE: error: TEXT".
-bool IsFinding(const std::string& line) {
-  if (line.compare(0, 18, "brindle: warning: ") == 0) return true;
+// Where the kind of a --check finding begins ("brindle: warning: TEXT",
+// "FILE:LINE: warning: TEXT" or "FILE:LINE: error: TEXT"): the first kind
+// behind a line number; npos when the line is no finding.
+std::size_t FindingKindAt(const std::string& line) {
+  if (line.compare(0, 18, "brindle: warning: ") == 0) return 7;
+  std::size_t first = std::string::npos;
   for (const char* kind : {": warning: ", ": error: "}) {
-    for (std::size_t at = line.find(kind); at != std::string::npos; at = line.find(kind, at + 1)) {
+    for (std::size_t at = line.find(kind); at != std::string::npos && at < first;
+         at = line.find(kind, at + 1)) {
       std::size_t digits = at;
       while (digits > 0 && line[digits - 1] >= '0' && line[digits - 1] <= '9') --digits;
-      if (digits < at && digits > 1 && line[digits - 1] == ':') return true;
+      if (digits < at && digits > 1 && line[digits - 1] == ':') first = at;
     }
   }
-  return false;
+  return first;
+}
+
+bool IsFinding(const std::string& line) { return FindingKindAt(line) != std::string::npos; }
+
+// A finding that is an error, not a warning.
+bool IsErrorFinding(const std::string& line) {
+  std::size_t at = FindingKindAt(line);
+  return at != std::string::npos && line.compare(at, 9, ": error: ") == 0;
 }
 
 // A finding of where the build would stop: an ASSERT reached, a corrupted stack.
 bool IsStopFinding(const std::string& line) {
-  return IsFinding(line) && line.find(": error: ") != std::string::npos &&
-         line.find("the build stops here with") != std::string::npos;
+  return IsErrorFinding(line) && line.find("the build stops here with") != std::string::npos;
 }
 
 // text as a finding quotes it: between double quotes, a tab as \t, a quote
@@ -464,7 +474,8 @@ std::string CountText(std::size_t warnings, std::size_t errors) {
 
 // A --check run's standard error: the findings and their count end with LF
 // alone, as tools read them, and every other line with CR LF; false when a
-// line ends otherwise.
+// line ends otherwise. A name may hold a CR of its own, but a finding never
+// ends with one.
 bool CheckLines(const std::string& text, std::vector<std::string>& lines) {
   for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
     end = text.find('\n', start);
@@ -472,7 +483,6 @@ bool CheckLines(const std::string& text, std::vector<std::string>& lines) {
     std::string line = text.substr(start, end - start);
     bool crLf = !line.empty() && line.back() == '\r';
     if (crLf) line.pop_back();
-    if (line.find('\r') != std::string::npos) return false;
     bool count = !line.empty() && line[0] >= '0' && line[0] <= '9' &&
                  (line.find(" warning") != std::string::npos ||
                   line.find(" error") != std::string::npos);
@@ -496,9 +506,7 @@ void CheckFindings(int status, const Console& console, const Request& request) {
     if (!IsFinding(line)) continue;
     after = k + 1;
     Check(findings.insert(line).second, "a check prints each finding once");
-    ++(line.find(": error: ") != std::string::npos && line.find(": warning: ") == std::string::npos
-           ? errors
-           : warnings);
+    ++(IsErrorFinding(line) ? errors : warnings);
   }
   Check(findings.empty() || status == 1, "a check that found something ends with status 1");
   Check(findings.empty() || (after < lines.size() && lines[after] == CountText(warnings, errors)),

@@ -50,5 +50,11 @@ Options ReadOptions(const CommandLine& commandLine) {
   OptionValues lists = GetOption(commandLine, "L");
   options.ListsGiven = lists.Given;
   options.ListNames = std::move(lists.Values);
+  const std::vector<CommandToken>& tokens = commandLine.Tokens;
+  for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+    const std::string& next = tokens[k + 1].Typed;
+    if (tokens[k].Upper == "-L" && !next.empty() && next[0] != '-')
+      options.DetachedLists.emplace_back(tokens[k].Typed, next);
+  }
   return options;
 }

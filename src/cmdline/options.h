@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cmdline/command_line.h"
@@ -31,6 +32,9 @@ struct Options {
   std::vector<std::string> Names;      // the bare tokens
   bool ListsGiven = false;             // some -l token was given
   std::vector<std::string> ListNames;  // -l: the list files' names
+  // A "-l" with nothing attached and the name after it, as typed: that name
+  // is read as a module, which --check points out.
+  std::vector<std::pair<std::string, std::string>> DetachedLists;
 };
 
 // Reads every option of commandLine at once.

@@ -39,13 +39,20 @@ int ShowFindings(Run& run) {
     lines += line + "\n";
     ++(error ? errors : warnings);
   };
+  for (const auto& [option, name] : run.options.DetachedLists) {
+    show("brindle: warning: " + option + " has nothing attached, so " + name +
+             " is read as a module: write " + option + name + " to read it as a list file",
+         false);
+  }
   for (const MissingName& missing : run.inputs.MissingNames) {
     const NamePlace& place = missing.Place;
     std::string where = place.ListName.empty()
                             ? "brindle: "
                             : PlaceText(DiskPath(run.files.Listings, place.ListName), place.Line);
+    std::string nearest = NearestName(run.files.Listings, missing.Name);
     show(where + "warning: " + (missing.IsList ? "list file " : "") + missing.Name +
-             " does not exist: the build passes over it",
+             " does not exist: the build passes over it" +
+             (nearest.empty() ? "" : "; did you mean " + nearest + "?"),
          false);
   }
   std::vector<std::string> paths(run.inputs.InputNames.size());

@@ -81,6 +81,35 @@ TEST(CaseBlindEqual, FoldsAsciiLettersOnly) {
   }
 }
 
+// A name that is not there is matched to the files one edit away from it in
+// its own directory, letter case ignored; directories do not count.
+TEST_F(NamesTest, NearestNameIsOneEditAway) {
+  for (const char* file : {"sound.s", "main.s", "mains.s", "Sub/Video.s", "ab.s"})
+    WriteFile(file, "");
+  ASSERT_EQ(0, mkdir("dir.s", 0755));
+  struct Case {
+    const char* name;
+    const char* nearest;
+  };
+  const Case kCases[] = {
+      {"SOUNDD.S", "sound.s"},          // a byte added
+      {"SOUD.S", "sound.s"},            // a byte left out
+      {"SOUNE.S", "sound.s"},           // a byte replaced
+      {"SUOND.S", "sound.s"},           // two neighbours swapped
+      {"MAIN.SS", "main.s"},            // of main.s and mains.s, the first in byte order
+      {"SUB\\VDIEO.S", "Sub/Video.s"},  // in its own directory, spelt as on disk
+      {"VIDEO.S", ""},                  // not in another directory
+      {"SONDU.S", ""},                  // two edits
+      {"DIR.SS", ""},                   // a directory is no file
+      {"NODIR\\SOUND.S", ""},           // a directory that is not there
+      {"BA.SS", ""},                    // a swap and an added byte
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.nearest, NearestName(listings_, c.name));
+  }
+}
+
 TEST_F(NamesTest, RegularFilesAndDirectoryEntries) {
   WriteFile("Sub/Inner.s", "");
   WriteFile("00000007.tmp", "");

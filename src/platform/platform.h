@@ -102,6 +102,12 @@ bool DirectoryHas(DirectoryListings& listings, const std::string& directory,
 std::string ResolveOutputName(DirectoryListings& listings, const std::string& requestedName,
                               const std::string& typedName);
 
+// For a name that does not exist: the regular file of its directory whose
+// name is one edit from its last component, letter case ignored (a byte
+// added, left out or replaced, or two neighbours swapped), spelt as on disk
+// with the directory as resolved; the first in byte order; empty when none.
+std::string NearestName(DirectoryListings& listings, const std::string& name);
+
 // Fills id for the file a resolved path names; false when there is none.
 bool IdentifyPath(const std::string& path, FileId& id);
 

@@ -3,6 +3,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "cmdline/command_line.h"
+#include "directives/directive_checks.h"
 #include "driver/run.h"
 #include "platform/platform.h"
 
@@ -11,6 +13,20 @@ namespace {
 // Where a finding stands, as editors and build logs read it: "FILE:LINE: ".
 std::string PlaceText(const std::string& path, std::uint64_t line) {
   return path + ":" + std::to_string(line) + ": ";
+}
+
+// For a name that does not exist, the file of its directory one edit away
+// (a character added, left out or replaced, or two neighbours swapped),
+// letter case ignored; the first in byte order; empty when there is none.
+std::string NearestFile(DirectoryListings& listings, const std::string& name) {
+  std::string directory;
+  std::vector<std::string> files = FilesBeside(listings, name, directory);
+  std::string path = PlainPath(name);
+  std::string base = UpperCase(path.substr(path.find_last_of('/') + 1));
+  for (const std::string& file : files) {
+    if (NearDistance(base, UpperCase(file)) == 1) return directory + file;
+  }
+  return "";
 }
 
 // "3 warnings and 1 error", "1 warning", "2 errors", as compilers count.
@@ -49,7 +65,7 @@ int ShowFindings(Run& run) {
     std::string where = place.ListName.empty()
                             ? "brindle: "
                             : PlaceText(DiskPath(run.files.Listings, place.ListName), place.Line);
-    std::string nearest = NearestName(run.files.Listings, missing.Name);
+    std::string nearest = NearestFile(run.files.Listings, missing.Name);
     show(where + "warning: " + (missing.IsList ? "list file " : "") + missing.Name +
              " does not exist: the build passes over it" +
              (nearest.empty() ? "" : "; did you mean " + nearest + "?"),

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -367,50 +368,23 @@ void NoteFileRemoved(DirectoryListings& listings, const std::string& path) {
 
 void ForgetDirectories(DirectoryListings& listings) { listings.ByDirectory.clear(); }
 
-namespace {
-
-// a and b, letter case ignored, differ by one byte added, left out or
-// replaced, or by two neighbours swapped.
-bool OneEditApart(const std::string& a, const std::string& b) {
-  const std::string& longer = a.size() >= b.size() ? a : b;
-  const std::string& shorter = a.size() >= b.size() ? b : a;
-  if (longer.size() - shorter.size() > 1) return false;
-  auto same = [](char x, char y) { return LowerCaseOf(x) == LowerCaseOf(y); };
-  std::size_t k = 0;
-  while (k < shorter.size() && same(longer[k], shorter[k])) ++k;
-  if (k == shorter.size()) return longer.size() != shorter.size();
-  if (longer.size() != shorter.size()) {
-    for (std::size_t j = k; j < shorter.size(); ++j)
-      if (!same(longer[j + 1], shorter[j])) return false;
-    return true;
-  }
-  std::size_t rest = k + 1;
-  if (k + 1 < shorter.size() && same(a[k], b[k + 1]) && same(a[k + 1], b[k])) rest = k + 2;
-  for (std::size_t j = rest; j < shorter.size(); ++j)
-    if (!same(a[j], b[j])) return false;
-  return true;
-}
-
-}  // namespace
-
-std::string NearestName(DirectoryListings& listings, const std::string& name) {
+std::vector<std::string> FilesBeside(DirectoryListings& listings, const std::string& name,
+                                     std::string& directory) {
   std::string path = PlainPath(name);
   std::size_t slash = path.find_last_of('/');
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string directory;
+  directory.clear();
   if (slash != std::string::npos) {
     Resolution resolved = Resolve(listings, slash == 0 ? "/" : path.substr(0, slash));
-    if (!resolved.found) return "";
+    if (!resolved.found) return {};
     directory = resolved.path;
     if (directory.back() != '/') directory += '/';
   }
   DirectoryListing& listing = ListingOf(listings, directory);
-  if (base.empty() || !listing.Listed) return "";
-  std::string nearest;
+  std::vector<std::string> files;
+  if (!listing.Listed) return files;
   for (const auto& [entry, known] : listing.Entries) {
-    if ((nearest.empty() || entry < nearest) && OneEditApart(base, entry) &&
-        IsRegularFile(listings, directory + entry))
-      nearest = entry;
+    if (IsRegularFile(listings, directory + entry)) files.push_back(entry);
   }
-  return nearest.empty() ? "" : directory + nearest;
+  std::sort(files.begin(), files.end());
+  return files;
 }

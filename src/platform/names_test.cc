@@ -81,32 +81,27 @@ TEST(CaseBlindEqual, FoldsAsciiLettersOnly) {
   }
 }
 
-// A name that is not there is matched to the files one edit away from it in
-// its own directory, letter case ignored; directories do not count.
-TEST_F(NamesTest, NearestNameIsOneEditAway) {
-  for (const char* file : {"sound.s", "main.s", "mains.s", "Sub/Video.s", "ab.s"})
-    WriteFile(file, "");
+// The files beside a name, wherever its directory is and however it is
+// spelt; directories do not count, and a directory that is not there has none.
+TEST_F(NamesTest, FilesBesideANameAreTheRegularFilesOfItsDirectory) {
+  for (const char* file : {"sound.s", "main.s", "Sub/Video.s", "Sub/b.s"}) WriteFile(file, "");
   ASSERT_EQ(0, mkdir("dir.s", 0755));
   struct Case {
     const char* name;
-    const char* nearest;
+    const char* directory;
+    std::vector<std::string> files;
   };
   const Case kCases[] = {
-      {"SOUNDD.S", "sound.s"},          // a byte added
-      {"SOUD.S", "sound.s"},            // a byte left out
-      {"SOUNE.S", "sound.s"},           // a byte replaced
-      {"SUOND.S", "sound.s"},           // two neighbours swapped
-      {"MAIN.SS", "main.s"},            // of main.s and mains.s, the first in byte order
-      {"SUB\\VDIEO.S", "Sub/Video.s"},  // in its own directory, spelt as on disk
-      {"VIDEO.S", ""},                  // not in another directory
-      {"SONDU.S", ""},                  // two edits
-      {"DIR.SS", ""},                   // a directory is no file
-      {"NODIR\\SOUND.S", ""},           // a directory that is not there
-      {"BA.SS", ""},                    // a swap and an added byte
+      {"SOUNDD.S", "", {"main.s", "sound.s"}},        // the current directory
+      {"SUB\\VDIEO.S", "Sub/", {"Video.s", "b.s"}},   // spelt as on disk, in byte order
+      {"\"sub/x y.s\"", "Sub/", {"Video.s", "b.s"}},  // quotes removed
+      {"NODIR\\SOUND.S", "", {}},                     // a directory that is not there
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.nearest, NearestName(listings_, c.name));
+    std::string directory = "<unset>";
+    EXPECT_EQ(c.files, FilesBeside(listings_, c.name, directory));
+    EXPECT_EQ(c.directory, directory);
   }
 }
 

@@ -102,11 +102,11 @@ bool DirectoryHas(DirectoryListings& listings, const std::string& directory,
 std::string ResolveOutputName(DirectoryListings& listings, const std::string& requestedName,
                               const std::string& typedName);
 
-// For a name that does not exist: the regular file of its directory whose
-// name is one edit from its last component, letter case ignored (a byte
-// added, left out or replaced, or two neighbours swapped), spelt as on disk
-// with the directory as resolved; the first in byte order; empty when none.
-std::string NearestName(DirectoryListings& listings, const std::string& name);
+// The regular files of the directory a DOS-style name stands in, as spelt on
+// disk and in byte order; directory gets that directory as resolved ("" or
+// ending in "/"). None when the directory is not there or cannot be listed.
+std::vector<std::string> FilesBeside(DirectoryListings& listings, const std::string& name,
+                                     std::string& directory);
 
 // Fills id for the file a resolved path names; false when there is none.
 bool IdentifyPath(const std::string& path, FileId& id);

@@ -431,24 +431,27 @@ bool IsStopFinding(const std::string& line) {
   return IsErrorFinding(line) && line.find("the build stops here with") != std::string::npos;
 }
 
-// text as a finding quotes it: between double quotes, a tab as \t, a quote
-// or backslash behind a backslash, other control bytes and DEL as \xHH.
-std::string QuotedInFinding(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '\t') {
-      quoted += "\\t";
-    } else if (c == '"' || c == '\\') {
-      quoted += std::string("\\") + c;
-    } else if ((c >= 0 && c < ' ') || c == '\x7f') {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
-      quoted += escape;
-    } else {
-      quoted += c;
+// The text a finding quotes at its end, the escapes undone: \t, \", \\ and
+// \xHH; false when the line ends in no quoted text.
+bool QuotedAtEnd(const std::string& line, std::string& text) {
+  if (line.empty() || line.back() != '"') return false;
+  std::size_t open = line.rfind(" \"", line.size() - 2);
+  if (open == std::string::npos) return false;
+  text.clear();
+  for (std::size_t k = open + 2; k + 1 < line.size(); ++k) {
+    if (line[k] != '\\') {
+      text += line[k];
+    } else if (k + 1 < line.size() - 1 && line[k + 1] == 't') {
+      text += '\t';
+      ++k;
+    } else if (k + 3 < line.size() - 1 && line[k + 1] == 'x') {
+      text += static_cast<char>(std::stoi(line.substr(k + 2, 2), nullptr, 16));
+      k += 3;
+    } else if (k + 1 < line.size() - 1) {
+      text += line[++k];
     }
   }
-  return quoted + "\"";
+  return true;
 }
 
 // The message of a stop of the directives as a build shows it (without -q);
@@ -462,14 +465,24 @@ std::string DirectiveStop(const std::string& standardError) {
   return "";
 }
 
-// "3 warnings and 1 error", "1 warning", "2 errors": the count of findings.
-std::string CountText(std::size_t warnings, std::size_t errors) {
-  auto count = [](std::size_t number, const char* what) {
-    return std::to_string(number) + " " + what + (number == 1 ? "" : "s");
+// Whether line counts warnings and errors as "3 warnings and 1 error",
+// "1 warning" or "2 errors" do: each number with its word, singular for one.
+bool CountsFindings(const std::string& line, std::size_t warnings, std::size_t errors) {
+  std::vector<std::string> words;
+  for (std::size_t start = 0, end; start <= line.size(); start = end + 1) {
+    end = line.find(' ', start);
+    if (end == std::string::npos) end = line.size();
+    words.push_back(line.substr(start, end - start));
+  }
+  auto says = [&words](std::size_t at, std::size_t number, const std::string& word) {
+    return words[at] == std::to_string(number) &&
+           words[at + 1] == (number == 1 ? word : word + "s");
   };
-  if (errors == 0) return count(warnings, "warning");
-  if (warnings == 0) return count(errors, "error");
-  return count(warnings, "warning") + " and " + count(errors, "error");
+  if (warnings > 0 && errors > 0)
+    return words.size() == 5 && says(0, warnings, "warning") && words[2] == "and" &&
+           says(3, errors, "error");
+  return words.size() == 2 &&
+         (errors == 0 ? says(0, warnings, "warning") : says(0, errors, "error"));
 }
 
 // A --check run's standard error: the findings and their count end with LF
@@ -509,8 +522,9 @@ void CheckFindings(int status, const Console& console, const Request& request) {
     ++(IsErrorFinding(line) ? errors : warnings);
   }
   Check(findings.empty() || status == 1, "a check that found something ends with status 1");
-  Check(findings.empty() || (after < lines.size() && lines[after] == CountText(warnings, errors)),
-        "a check counts its findings after them");
+  Check(
+      findings.empty() || (after < lines.size() && CountsFindings(lines[after], warnings, errors)),
+      "a check counts its findings after them");
   const std::string done = "  Done.\r\n";
   bool ranToEnd = console.out.size() >= done.size() &&
                   console.out.compare(console.out.size() - done.size(), done.size(), done) == 0;
@@ -652,9 +666,8 @@ void CheckBuildByCheck(const std::vector<std::string>& arguments,
     for (const std::string& line : lines) {
       if (first.empty() && IsStopFinding(line)) first = line;
     }
-    const std::string quoted = QuotedInFinding(stop);
-    Check(first.size() > quoted.size() &&
-              first.compare(first.size() - quoted.size(), std::string::npos, quoted) == 0,
+    std::string quoted;
+    Check(QuotedAtEnd(first, quoted) && quoted == stop,
           "a build that directives stopped is the first error of the check");
   }
 }

@@ -287,6 +287,27 @@ LineVerdict CheckLine(std::string_view line, SourcePlace place, DirectiveState& 
   return verdict;
 }
 
+// The cut is where small mode makes it, at the first ";" outside double
+// quotes; GNU as in MRI mode and others quote strings with single quotes.
+void CheckSmallModeCut(std::string_view line, std::string_view written, SourcePlace place,
+                       DirectiveChecks& checks) {
+  bool inDouble = false, inSingle = false;
+  for (char c : line) {
+    if (c == '"') {
+      inDouble = !inDouble;
+    } else if (c == '\'' && !inDouble) {
+      inSingle = !inSingle;
+    } else if (c == ';' && !inDouble) {
+      if (!inSingle) return;
+      AddFinding(checks, place,
+                 "small mode cuts this line at a \";\" inside single quotes, so it becomes " +
+                     (written.empty() ? std::string("nothing") : Quoted(written)) +
+                     ": only double quotes keep a \";\"");
+      return;
+    }
+  }
+}
+
 void EndModuleChecks(DirectiveChecks& checks, SourcePlace lastLine) {
   for (const OpenedBlock& block : checks.Blocks) {
     if (block.Line == 0) continue;

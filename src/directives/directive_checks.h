@@ -72,6 +72,11 @@ void AddFinding(DirectiveChecks& checks, SourcePlace place, std::string text, bo
 LineVerdict CheckLine(std::string_view line, SourcePlace place, DirectiveState& state,
                       DirectiveChecks& checks);
 
+// Small mode (-s) honours only double quotes: a kept line that it cuts at a
+// ";" inside single quotes is noted, with written, what the line becomes.
+void CheckSmallModeCut(std::string_view line, std::string_view written, SourcePlace place,
+                       DirectiveChecks& checks);
+
 // At the end of a module, whose last line is given: the blocks still open.
 void EndModuleChecks(DirectiveChecks& checks, SourcePlace lastLine);
 

@@ -104,6 +104,41 @@ TEST(CheckLine, UnknownWordShowsControlBytesEscaped) {
 
 // A near symbol is reported at every test of the symbol nothing defines, in
 // reading order among the other findings; a symbol defined later is fine.
+// Small mode cuts at the first ";" outside double quotes; when that ";"
+// stands inside single quotes, the line loses part of a string.
+TEST(CheckSmallModeCut, NotesACutInsideSingleQuotes) {
+  struct Case {
+    const char* line;
+    const char* written;  // what small mode makes of it
+    const char* finding;  // "" for none
+  };
+  const Case kCases[] = {
+      {"\tdc.b\t'hi; there',0", "\tdc.b\t'hi",
+       "small mode cuts this line at a \";\" inside single quotes, so it becomes "
+       "\"\\tdc.b\\t'hi\": only double quotes keep a \";\""},
+      {"'; all of it'", "",
+       "small mode cuts this line at a \";\" inside single quotes, so it becomes nothing: only "
+       "double quotes keep a \";\""},
+      {"\tdc.b\t'hi',0 ; don't", "\tdc.b\t'hi',0", ""},  // the quotes are closed before the cut
+      {"\tdc.b\t\"it's; fine\",0", "\tdc.b\t\"it's; fine\",0", ""},  // double quotes protect
+      {"\tmove.l\td0,d1", "\tmove.l\td0,d1", ""},                    // no cut at all
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    DirectiveChecks checks;
+    StartChecks(checks, {});
+    StartModuleChecks(checks);
+    CheckSmallModeCut(c.line, c.written, {0, 7}, checks);
+    if (*c.finding == '\0') {
+      EXPECT_TRUE(checks.Findings.empty());
+    } else {
+      ASSERT_EQ(1u, checks.Findings.size());
+      EXPECT_EQ(c.finding, checks.Findings[0].Text);
+      EXPECT_EQ(7u, checks.Findings[0].Place.Line);
+    }
+  }
+}
+
 TEST(FinishChecks, NearSymbolsTakeTheirPlaceInReadingOrder) {
   DirectiveState state;
   state.SymbolList = SeedSymbolList({"PAL"});

@@ -17,14 +17,22 @@ std::string PlaceText(const std::string& path, std::uint64_t line) {
 
 // For a name that does not exist, the file of its directory one edit away
 // (a character added, left out or replaced, or two neighbours swapped),
-// letter case ignored; the first in byte order; empty when there is none.
+// letter case ignored; the first in byte order; empty when there is none. A
+// name with control characters is never suggested: it would break the
+// finding's line, and nobody types it.
 std::string NearestFile(DirectoryListings& listings, const std::string& name) {
   std::string directory;
   std::vector<std::string> files = FilesBeside(listings, name, directory);
   std::string path = PlainPath(name);
   std::string base = UpperCase(path.substr(path.find_last_of('/') + 1));
+  auto typeable = [](const std::string& candidate) {
+    for (char c : candidate) {
+      if ((c >= 0 && c < ' ') || c == '\x7f') return false;
+    }
+    return true;
+  };
   for (const std::string& file : files) {
-    if (NearDistance(base, UpperCase(file)) == 1) return directory + file;
+    if (NearDistance(base, UpperCase(file)) == 1 && typeable(file)) return directory + file;
   }
   return "";
 }

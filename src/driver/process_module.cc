@@ -132,6 +132,8 @@ bool ProcessModule(const std::string& moduleName, const OpenedFile& output,
       return false;
     }
     std::string_view text = ShapeLine(line, verdict, modes, scratch);
+    if (lines.checks != nullptr && modes.SmallMode && verdict == LineVerdict::Kept)
+      CheckSmallModeCut(line, text, {lines.module, lines.read}, *lines.checks);
     if (!text.empty()) Produce(files.Files, text, output.fileNumber, lines);
   }
   if (lines.checks != nullptr) EndModule(files.Files, module.fileNumber, nulBytes, lines);

@@ -434,8 +434,10 @@ bool IsStopFinding(const std::string& line) {
 // The text a finding quotes at its end, the escapes undone: \t, \", \\ and
 // \xHH; false when the line ends in no quoted text.
 bool QuotedAtEnd(const std::string& line, std::string& text) {
-  if (line.empty() || line.back() != '"') return false;
-  std::size_t open = line.rfind(" \"", line.size() - 2);
+  // The closing quote may follow a blank of the text; every quote inside
+  // has a backslash in front, so the opening one is the last after a blank.
+  if (line.size() < 3 || line.back() != '"') return false;
+  std::size_t open = line.rfind(" \"", line.size() - 3);
   if (open == std::string::npos) return false;
   text.clear();
   for (std::size_t k = open + 2; k + 1 < line.size(); ++k) {

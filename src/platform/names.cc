@@ -382,8 +382,11 @@ std::vector<std::string> FilesBeside(DirectoryListings& listings, const std::str
   DirectoryListing& listing = ListingOf(listings, directory);
   std::vector<std::string> files;
   if (!listing.Listed) return files;
+  // An entry the listing knows to be a regular file needs no stat.
   for (const auto& [entry, known] : listing.Entries) {
-    if (IsRegularFile(listings, directory + entry)) files.push_back(entry);
+    if (known.Kind == EntryKind::RegularFile ||
+        (known.Kind == EntryKind::Unsure && IsRegularFile(listings, directory + entry)))
+      files.push_back(entry);
   }
   std::sort(files.begin(), files.end());
   return files;

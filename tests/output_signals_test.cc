@@ -1,0 +1,76 @@
+// A signal that ends the program removes the output's temporary: each case
+// runs in a child process of its own, since the signal ends it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "support.h"
+
+namespace {
+
+class OutputSignals : public ScratchTest {};
+
+// What a child made of the temporary, and how it ended.
+struct Ending {
+  bool signalled = false;
+  int number = 0;  // the signal, or the exit status
+};
+
+Ending RunChild(const std::function<void()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    body();
+    _exit(7);
+  }
+  int status = 0;
+  Ending ending;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return ending;
+  ending.signalled = WIFSIGNALED(status);
+  ending.number = ending.signalled ? WTERMSIG(status) : WEXITSTATUS(status);
+  return ending;
+}
+
+// SIGINT, SIGTERM and SIGHUP remove the temporary and still end the program
+// as that signal; a signal the program was started with ignored stays
+// ignored, and a temporary kept is left alone.
+TEST_F(OutputSignals, AnEndingSignalRemovesTheTemporary) {
+  struct Case {
+    const char* what;
+    int signalNumber;
+    bool ignoredBefore;
+    bool keptBefore;
+    Ending ending;
+    bool removed;
+  };
+  const Case kCases[] = {
+      {"SIGINT", SIGINT, false, false, {true, SIGINT}, true},
+      {"SIGTERM", SIGTERM, false, false, {true, SIGTERM}, true},
+      {"SIGHUP", SIGHUP, false, false, {true, SIGHUP}, true},
+      {"SIGHUP ignored (nohup)", SIGHUP, true, false, {false, 7}, false},
+      {"a kept temporary", SIGTERM, false, true, {true, SIGTERM}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Ending ending = RunChild([&] {
+      if (c.ignoredBefore) signal(c.signalNumber, SIG_IGN);
+      FileTable files;
+      if (CreateTemporary(files, 1, "00000005.TMP", "Out.s") != Creation::Made) _exit(3);
+      WriteLine(files, 1, "PARTIAL");
+      if (c.keptBefore) KeepTemporary();
+      raise(c.signalNumber);
+    });
+    EXPECT_EQ(c.ending.signalled, ending.signalled);
+    EXPECT_EQ(c.ending.number, ending.number);
+    EXPECT_EQ(c.removed ? std::vector<std::string>{} : std::vector<std::string>{"00000005.TMP"},
+              ListFiles());
+    unlink("00000005.TMP");
+  }
+}
+
+}  // namespace

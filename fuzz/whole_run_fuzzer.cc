@@ -14,14 +14,18 @@
 // run to its end, it ends with 1 only then. A --map run
 // passes its standard input through line for line: all of it as it came when
 // the run fails, and otherwise changing only lines that refer to a line of a
-// file that could be the output. Every other console line ends in CR LF.
+// file that could be the output. Every other console line ends in CR LF, but
+// a map's report that the output on disk is not its merge.
 //
-// A build is also checked against the same run with --check and with --map
-// prepended, each on the files as the build found them: after a successful
-// build the check prints what the build printed and finds no error, and the
-// map takes every line of the output back to a module line that the output
-// line was made from; a build that directives stopped is an error of the
-// check.
+// A build is also checked against the same run with --check prepended, on
+// the files as the build found them: after a successful build the check
+// prints what the build printed and finds no error; a build that directives
+// stopped is the check's first error. After a successful build, --map on the
+// files as the build left them takes every line of the output back to a
+// module line that the output line was made from; with one option more, it
+// names the first line where its merge differs from that output and passes
+// its input through byte for byte, or maps as before when the merge is the
+// same.
 //
 // The input: the first line holds the arguments, separated by TAB; after it
 // come the files, each "name" 0x1F "bytes", separated by 0x1E. A file with
@@ -30,6 +34,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -576,12 +581,38 @@ std::string OutputBaseName(const Request& request) {
   return base == "." || base == ".." || base == "sub" ? "" : base;
 }
 
+// What --map says when the output on disk is not its merge.
+const std::string MergeDiffers =
+    ": error: the options differ from the build's, or a module has changed since: ";
+
+// A map's standard error that is its report of an output on disk that is not
+// its merge: "NAME:LINE: error: ..." ending with LF alone, and nothing else.
+// line gets LINE.
+bool MergeDiffersReport(const std::string& standardError, std::uint64_t& line) {
+  const std::string end = "; nothing is mapped\n";
+  std::size_t at = standardError.rfind(MergeDiffers);
+  if (at == std::string::npos || standardError.size() < end.size() ||
+      standardError.compare(standardError.size() - end.size(), end.size(), end) != 0) {
+    return false;
+  }
+  std::size_t digits = at;
+  while (digits > 0 && standardError[digits - 1] >= '0' && standardError[digits - 1] <= '9')
+    --digits;
+  if (digits == at || digits == 0 || standardError[digits - 1] != ':' || at - digits > 19)
+    return false;
+  line = std::stoull(standardError.substr(digits, at - digits));
+  return true;
+}
+
 // --map: a failed run passes its input through as it came; a successful one
 // prints nothing on standard error and the input's lines in the same
 // number, changing only lines that refer to a line of a file the output
 // could be.
 void CheckMapped(int status, const Console& console, const std::string& input,
                  const Request& request) {
+  std::uint64_t line = 0;
+  Check(!MergeDiffersReport(console.err, line) || status == 1,
+        "a map whose output on disk is not its merge fails");
   if (status != 0) {
     Check(console.out == input, "a failed map passes its input through as it came");
     return;
@@ -605,7 +636,9 @@ void CheckMapped(int status, const Console& console, const std::string& input,
 void CheckConsole(int status, const Console& console, const std::string& input,
                   const Request& request, const std::map<std::string, std::string>& before,
                   const std::map<std::string, std::string>& after) {
-  if (!request.checking || request.answered) CheckedConsoleLines(console.err);
+  std::uint64_t line = 0;
+  bool differs = request.mapping && MergeDiffersReport(console.err, line);
+  if ((!request.checking && !differs) || request.answered) CheckedConsoleLines(console.err);
   if (!request.mapping || request.answered) CheckedConsoleLines(console.out);
   if (request.answered) return;
   if (Excluded(request)) {
@@ -674,22 +707,23 @@ void CheckBuildByCheck(const std::vector<std::string>& arguments,
   }
 }
 
-// The lines of the output a successful build left; false when it cannot be
-// told which file of the run's directory that is.
-bool OutputLines(const std::map<std::string, std::string>& before,
-                 const std::map<std::string, std::string>& after, const Request& request,
-                 std::vector<std::string>& lines) {
+// The output a successful build left, its path in the run's directory and
+// its bytes; false when it cannot be told which file that is.
+bool OutputFile(const std::map<std::string, std::string>& before,
+                const std::map<std::string, std::string>& after, const Request& request,
+                std::string& path, std::string& bytes) {
   if (request.output == request.dependency) return false;
   std::vector<std::string> named;
   std::vector<std::string> changed;
-  for (const auto& [path, held] : after) {
-    if (LowerCase(path) != request.output || held.compare(0, 5, "file ") != 0) continue;
-    named.push_back(path);
-    if (before.count(path) == 0 || before.at(path) != held) changed.push_back(path);
+  for (const auto& [entry, held] : after) {
+    if (LowerCase(entry) != request.output || held.compare(0, 5, "file ") != 0) continue;
+    named.push_back(entry);
+    if (before.count(entry) == 0 || before.at(entry) != held) changed.push_back(entry);
   }
   const std::vector<std::string>& found = named.size() == 1 ? named : changed;
   if (found.size() != 1) return false;
-  lines = PlainLines(after.at(found[0]).substr(5));
+  path = found[0];
+  bytes = after.at(path).substr(5);
   return true;
 }
 
@@ -731,19 +765,34 @@ void CheckMappedLine(const std::string& outputLine, const std::string& lineOf,
         "a map names the module line an output line was made from");
 }
 
-// The build mapped: every line of the output it made (up to a bound) goes
-// back to the module line that made it, and a line past its end is left as
-// it stands.
+// A map that may fail only because the build made its output: a module or a
+// list file the build passed over as missing has the output's name, and the
+// map then finds the output among its inputs. Only a new output can be one.
+bool OutputNowAnInput(int status, const Console& console, const std::string& path,
+                      const std::map<std::string, std::string>& before) {
+  return status == 1 && before.count(path) == 0 &&
+         console.err.find("is also an input file.") != std::string::npos;
+}
+
+// The files the build found with its output as the build left it.
+std::map<std::string, std::string> WithOutput(std::map<std::string, std::string> files,
+                                              const std::string& path, const std::string& bytes) {
+  files[path] = bytes;
+  return files;
+}
+
+// The build mapped, on the files as the build left them: every line of the
+// output it made (up to a bound) goes back to the module line that made it,
+// and a line past its end is left as it stands.
 void CheckBuildByMap(const std::vector<std::string>& arguments,
                      const std::map<std::string, std::string>& files, const Request& build,
-                     const std::map<std::string, std::string>& before,
-                     const std::map<std::string, std::string>& after) {
-  std::vector<std::string> output;
+                     const std::map<std::string, std::string>& before, const std::string& path,
+                     const std::string& bytes) {
   const std::string& name = build.outputPath;
-  if (name.empty() || !OutputLines(before, after, build, output)) return;
   std::vector<std::string> mapArguments = InFront("--map", arguments);
   Request request = RequestOf(mapArguments);
   if (!request.mapping || Excluded(request)) return;
+  std::vector<std::string> output = PlainLines(bytes);
   bool gnu = GnuName(name);
   std::vector<std::size_t> asked;
   for (std::size_t k = 1; k <= output.size() && k <= 200; ++k) asked.push_back(k);
@@ -754,8 +803,9 @@ void CheckBuildByMap(const std::vector<std::string>& arguments,
     if (gnu) input += name + ":" + std::to_string(k) + ": Error: x\n";
   }
   Console console;
-  Check(RunAfresh(mapArguments, input, files, console, request) == 0,
-        "after a successful build the map succeeds");
+  int status = RunAfresh(mapArguments, input, WithOutput(files, path, bytes), console, request);
+  if (OutputNowAnInput(status, console, path, before)) return;
+  Check(status == 0, "after a successful build the map succeeds");
   std::vector<std::string> in = LinesOf(input);
   std::vector<std::string> out = LinesOf(console.out);
   std::size_t step = gnu ? 2 : 1;
@@ -768,6 +818,50 @@ void CheckBuildByMap(const std::vector<std::string>& arguments,
     }
     CheckMappedLine(output[asked[j] - 1], out[at], gnu ? &out[at + 1] : nullptr, request);
   }
+}
+
+// The line of a that holds the first byte where b differs from it, from 1.
+std::uint64_t FirstDifferingLine(const std::string& a, const std::string& b) {
+  std::size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  return 1 + static_cast<std::uint64_t>(std::count(a.begin(), a.begin() + at, '\n'));
+}
+
+// The build's output mapped with one option more, which the build did not
+// have: a build with that option is run too, and where its output differs,
+// the map names the first line that differs and passes its input through
+// byte for byte; where it is the same, the map succeeds.
+void CheckMapWithOtherOptions(const std::vector<std::string>& arguments,
+                              const std::map<std::string, std::string>& files, const Request& build,
+                              const std::map<std::string, std::string>& before,
+                              const std::string& path, const std::string& bytes,
+                              std::size_t choice) {
+  static const char* const OtherOption[] = {"-c", "-s", "-n", "-dPAL"};
+  std::vector<std::string> other = InFront(OtherOption[choice % 4], arguments);
+  Request otherBuild = RequestOf(other);
+  if (!PlainBuild(otherBuild)) return;
+  Console built;
+  std::string otherBytes;
+  if (RunAfresh(other, "", files, built, otherBuild) != 0 || !ReadWholeFile(path, otherBytes))
+    return;
+  std::vector<std::string> mapArguments = InFront("--map", other);
+  Request request = RequestOf(mapArguments);
+  if (!request.mapping || Excluded(request)) return;
+  const std::string& name = build.outputPath;
+  std::string input = "line 1 of \"" + name + "\"\n" + name + ":1: Error: x\n";
+  Console console;
+  int status = RunAfresh(mapArguments, input, WithOutput(files, path, bytes), console, request);
+  if (OutputNowAnInput(status, console, path, before)) return;
+  if (otherBytes == bytes) {
+    Check(status == 0, "a map whose merge is the output on disk succeeds");
+    return;
+  }
+  Check(status == 1 && console.out == input,
+        "a map with options that do not match the output on disk passes its input through "
+        "byte for byte");
+  std::uint64_t line = 0;
+  Check(MergeDiffersReport(console.err, line) && line == FirstDifferingLine(bytes, otherBytes),
+        "a map names the first line where the output on disk is not its merge");
 }
 
 }  // namespace
@@ -802,7 +896,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (PlainBuild(request)) {
     CheckBuildByCheck(arguments, files, status, console);
-    if (status == 0) CheckBuildByMap(arguments, files, request, before, after);
+    std::string path, bytes;
+    if (status == 0 && !request.outputPath.empty() &&
+        OutputFile(before, after, request, path, bytes)) {
+      CheckBuildByMap(arguments, files, request, before, path, bytes);
+      CheckMapWithOtherOptions(arguments, files, request, before, path, bytes, size);
+    }
   }
   return 0;
 }

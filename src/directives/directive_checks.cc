@@ -18,26 +18,6 @@ const char* const EmptiedStack =
     "the stack of blocks is now empty, and the next directive line of this module stops the "
     "build with \"Corrupted stack.\"";
 
-// A directive word shown between double quotes, control bytes written out.
-std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '\t') {
-      quoted += "\\t";
-    } else if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if ((c >= 0 && c < ' ') || c == '\x7f') {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
-      quoted += escape;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
-}
-
 std::string LowerCase(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -57,7 +37,7 @@ bool CodeInFront(std::string_view line) {
 }
 
 std::string UnknownWordText(const std::string& word, bool codeInFront) {
-  std::string text = "unknown directive word " + Quoted(word);
+  std::string text = "unknown directive word " + QuotedText(word);
   std::size_t tab = word.find('\t');
   if (tab != std::string::npos && !DirectiveWordOf(word.substr(0, tab)).empty()) {
     text += " (a tab does not end a directive word: put a blank after " +
@@ -209,8 +189,8 @@ void FindNearSymbols(const std::unordered_map<std::string, SymbolNote>& symbols,
 }
 
 std::string NearSymbolText(const std::string& symbol, const NearSymbol& near, bool ifndef) {
-  std::string text = std::string(ifndef ? "IFNDEF" : "IFDEF") + " tests " + Quoted(symbol) +
-                     ", which nothing in this run defines, while " + Quoted(*near.symbol);
+  std::string text = std::string(ifndef ? "IFNDEF" : "IFDEF") + " tests " + QuotedText(symbol) +
+                     ", which nothing in this run defines, while " + QuotedText(*near.symbol);
   if (near.note->FromCommandLine) {
     text += " (defined by -d)";
   } else if (near.note->Defined) {
@@ -269,7 +249,7 @@ LineVerdict CheckLine(std::string_view line, SourcePlace place, DirectiveState& 
   LineVerdict verdict = ExamineLine(line, state);
   if (verdict == LineVerdict::Stop) {
     AddFinding(checks, place,
-               "ASSERT reached: the build stops here with " + Quoted(state.StopReason), true);
+               "ASSERT reached: the build stops here with " + QuotedText(state.StopReason), true);
     return verdict;
   }
   std::string opener(directive);
@@ -301,7 +281,7 @@ void CheckSmallModeCut(std::string_view line, std::string_view written, SourcePl
       if (!inSingle) return;
       AddFinding(checks, place,
                  "small mode cuts this line at a \";\" inside single quotes, so it becomes " +
-                     (written.empty() ? std::string("nothing") : Quoted(written)) +
+                     (written.empty() ? std::string("nothing") : QuotedText(written)) +
                      ": only double quotes keep a \";\"");
       return;
     }
@@ -312,7 +292,7 @@ void EndModuleChecks(DirectiveChecks& checks, SourcePlace lastLine) {
   for (const OpenedBlock& block : checks.Blocks) {
     if (block.Line == 0) continue;
     AddFinding(checks, lastLine,
-               Quoted(block.Opener) + " of line " + std::to_string(block.Line) +
+               QuotedText(block.Opener) + " of line " + std::to_string(block.Line) +
                    " is still open at the end of the module");
   }
 }
@@ -354,4 +334,23 @@ bool FoundAnError(const DirectiveChecks& checks) {
     if (finding.Error) return true;
   }
   return false;
+}
+
+std::string QuotedText(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '\t') {
+      quoted += "\\t";
+    } else if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if ((c >= 0 && c < ' ') || c == '\x7f') {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
+      quoted += escape;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
 }

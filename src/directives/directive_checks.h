@@ -93,4 +93,8 @@ bool FoundAnError(const DirectiveChecks& checks);
 // (2) are told apart.
 int NearDistance(std::string_view a, std::string_view b);
 
+// Text from a source line shown in a finding: between double quotes, with a
+// TAB, a quote, a backslash and other control bytes written out as in C.
+std::string QuotedText(std::string_view text);
+
 #endif  // BRINDLE_DIRECTIVES_DIRECTIVE_CHECKS_H_

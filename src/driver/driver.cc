@@ -138,7 +138,7 @@ std::uint64_t MergeModule(Run& run, std::size_t index, const OpenedFile& output,
 
 }  // namespace
 
-void MergeModules(Run& run, LineTrace& trace) {
+Difference MergeModules(Run& run, LineTrace& trace) {
   const Options& options = run.options;
   const bool quiet = options.QuietMode;
   bool writing = !options.TraceGiven && !options.CheckWanted && !options.MapWanted;
@@ -148,14 +148,22 @@ void MergeModules(Run& run, LineTrace& trace) {
   output.mode = OpenMode::Write;
   std::string message;
   if (writing && !OpenFile(run.files, output, message)) Fail(quiet, message);
+  // --map traces lines of the output the assembler read: the merge has to be
+  // that file, byte for byte.
+  bool comparing = false;
+  if (options.MapWanted) {
+    output.mode = OpenMode::Check;
+    comparing = OpenFile(run.files, output, message);
+  }
   std::uint64_t outputLines = 0;
   for (std::size_t index = 0; index < run.inputs.InputNames.size(); ++index) {
-    outputLines += MergeModule(run, index, output, writing, outputLines, trace);
+    outputLines += MergeModule(run, index, output, writing || comparing, outputLines, trace);
   }
   if (options.TraceGiven && run.inputs.TracedLine > outputLines) {
     Fail(quiet, "Output has only " + std::to_string(outputLines) + " lines.");
   }
 
+  if (comparing) return CloseChecked(run.files, output);
   // Closing puts a temporary output in its place; the rules follow it.
   if (writing) {
     CloseFile(run.files, output);
@@ -164,6 +172,7 @@ void MergeModules(Run& run, LineTrace& trace) {
       Fail(quiet, message);
     }
   }
+  return {};
 }
 
 void PrepareRun(Run& run) {

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "directives/directive_checks.h"
+#include "driver/errors.h"
 #include "driver/message_map.h"
 #include "driver/run.h"
 #include "platform/platform.h"
@@ -85,6 +87,30 @@ std::string Rewritten(Run& run, const std::string& text,
   return mapped;
 }
 
+// One side of the first line that differs: its text, or that there is none.
+std::string SideText(bool has, const std::string& text) {
+  return has ? QuotedText(text) : "no more lines";
+}
+
+// The output on disk is not this merge, so its line numbers are not the
+// merge's: the run ends, leaving every reference as it stands. The line that
+// differs is shown as the other findings are, with LF alone, in quiet mode too.
+[[noreturn]] void ShowMergeDiffers(Run& run, const Difference& difference) {
+  // The same text on both sides leaves the line ends: a build ends every
+  // line with CR LF.
+  bool onlyLineEnds =
+      difference.InFile && difference.Written && difference.FileText == difference.WrittenText;
+  std::string shown =
+      "the file has " + SideText(difference.InFile, difference.FileText) +
+      (onlyLineEnds ? " with a line end other than CR LF"
+                    : " where they give " + SideText(difference.Written, difference.WrittenText));
+  PrintErrorLines(DiskPath(run.files.Listings, run.inputs.OutputTypedName) + ":" +
+                  std::to_string(difference.Line) +
+                  ": error: the options differ from the build's, or a module has changed since: " +
+                  shown + "; nothing is mapped\n");
+  throw RunEnded{1};
+}
+
 // --map: text with every reference to a line of the output rewritten to the
 // module line it came from. The merge runs once for all of them.
 std::string MappedText(Run& run, const std::string& text) {
@@ -94,7 +120,8 @@ std::string MappedText(Run& run, const std::string& text) {
   for (std::size_t k = 0; k < references.size(); ++k)
     toOutput[k] = references[k].Line != 0 && outputNames.Match(references[k].File);
   LineTrace trace = TraceOf(references, toOutput);
-  MergeModules(run, trace);
+  Difference difference = MergeModules(run, trace);
+  if (difference.Found) ShowMergeDiffers(run, difference);
   return Rewritten(run, text, references, toOutput, trace);
 }
 

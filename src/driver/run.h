@@ -25,8 +25,9 @@ void PrepareRun(Run& run);
 
 // The modules one after another into the output, tracing the lines of trace
 // as they go by. Tracing lines (-w, --map) and --check open no output and
-// write nothing.
-void MergeModules(Run& run, LineTrace& trace);
+// write nothing; --map compares the merge with the output on disk, when there
+// is one, and gives back where the two first differ.
+Difference MergeModules(Run& run, LineTrace& trace);
 
 // --check: prints every finding once, names passed over first, then the
 // module findings in reading order; 1 when there was any, else 0.

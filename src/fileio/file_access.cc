@@ -92,6 +92,11 @@ bool OpenFile(FileAccess& files, OpenedFile& file, std::string& message) {
     OpenForWriting(files, file);
     return true;
   }
+  if (file.mode == OpenMode::Check) {
+    file.actualName = file.path;
+    file.viaTemp = false;
+    return OpenForComparing(files.Files, file.fileNumber, file.path, file.requestedName);
+  }
   file.actualName = file.requestedName;
   file.viaTemp = false;
   // The name of the copy that once stood in for the file: later names and
@@ -113,6 +118,10 @@ void CloseFile(FileAccess& files, OpenedFile& file) {
   // From here a failure keeps the temporary: it holds the only complete merge.
   files.OutputTemporary.clear();
   ReplaceOutput(files.Listings, file.actualName, file.path, file.requestedName);
+}
+
+Difference CloseChecked(FileAccess& files, OpenedFile& file) {
+  return FinishComparing(files.Files, file.fileNumber);
 }
 
 void AbandonFiles(FileAccess& files) {

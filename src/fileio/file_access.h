@@ -20,6 +20,7 @@ struct FileAccess {
 enum class OpenMode {
   Read,   // text lines from the start of the file
   Write,  // text lines into a file that starts empty
+  Check,  // text lines compared with an existing output's bytes, never written
 };
 
 // The record of one opened file, from OpenFile to CloseFile.
@@ -49,11 +50,17 @@ bool NeedsShortName(const std::string& name);
 // Opens file.requestedName in file.mode; false, with "<name> does not exist."
 // as message and nothing open, when a file to read is missing. A quoted or
 // long name is read directly, the counter stepping as if a copy had been
-// made; such an output is written to a temporary in its own directory.
+// made; such an output is written to a temporary in its own directory. To
+// Check, file.path is opened when it holds a regular file; false otherwise,
+// with no message.
 bool OpenFile(FileAccess& files, OpenedFile& file, std::string& message);
 
 // Closes the file; a temporary output then takes the output's place.
 void CloseFile(FileAccess& files, OpenedFile& file);
+
+// Closes a file opened to Check: where its bytes first differ from the lines
+// given it.
+Difference CloseChecked(FileAccess& files, OpenedFile& file);
 
 // After a run that failed: closes every file as it stands and removes the
 // output's temporary, leaving the named output as it was.

@@ -33,6 +33,8 @@ FileSlot& Claim(FileTable& files, int number, int fd, const std::string& name, b
   slot.nulBytes = 0;
   slot.ctrlZAt = NoCtrlZ;
   slot.ctrlZStartsLine = false;
+  slot.comparing = false;
+  slot.differsAt = NoDifference;
   return slot;
 }
 
@@ -63,12 +65,25 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+void Put(FileSlot& slot, const char* data, std::size_t size) {
+  if (slot.comparing) {
+    CompareBytes(slot, data, size);
+  } else if (!WriteAll(slot.fd, data, size)) {
+    Refused("write", slot.name);
+  }
+}
+
 void Flush(FileSlot& slot) {
-  if (!WriteAll(slot.fd, slot.buffer.get(), slot.pos)) Refused("write", slot.name);
+  Put(slot, slot.buffer.get(), slot.pos);
   slot.pos = 0;
 }
 
 void FlushWith(FileSlot& slot, std::string_view bytes) {
+  if (slot.comparing) {
+    Flush(slot);
+    CompareBytes(slot, bytes.data(), bytes.size());
+    return;
+  }
   iovec pieces[2] = {{slot.buffer.get(), slot.pos},
                      {const_cast<char*>(bytes.data()), bytes.size()}};
   iovec* next = pieces;
@@ -138,7 +153,7 @@ void CloseFileNumber(FileTable& files, int number) {
 void CloseAllFiles(FileTable& files) {
   for (auto& slot : files.Slots) {
     if (slot->fd < 0) continue;
-    if (slot->writing) WriteAll(slot->fd, slot->buffer.get(), slot->pos);
+    if (slot->writing && !slot->comparing) WriteAll(slot->fd, slot->buffer.get(), slot->pos);
     close(slot->fd);
     slot->fd = -1;
   }

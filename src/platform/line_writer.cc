@@ -21,7 +21,7 @@ void Gather(FileSlot& slot, std::string_view bytes) {
   if (slot.pos + bytes.size() > BufferSize) {
     Flush(slot);
     if (bytes.size() > BufferSize) {
-      if (!WriteAll(slot.fd, bytes.data(), bytes.size())) Refused("write", slot.name);
+      Put(slot, bytes.data(), bytes.size());
       return;
     }
   }
@@ -83,7 +83,7 @@ void WriteLine(FileTable& files, int number, std::string_view text) {
   if (slot.pos + text.size() + 2 > BufferSize) {
     Flush(slot);
     if (text.size() + 2 > BufferSize) {
-      if (!WriteAll(slot.fd, text.data(), text.size())) Refused("write", slot.name);
+      Put(slot, text.data(), text.size());
       text = {};
     }
   }

@@ -202,6 +202,29 @@ bool OpenForReading(FileTable& files, DirectoryListings& listings, int number,
 void OpenOutputForWriting(FileTable& files, DirectoryListings& listings, int number,
                           const std::string& path, const std::string& name);
 
+// Opens the regular file at a resolved path (links followed) as number, for
+// what is written to number to be compared with its bytes instead of written;
+// false, with nothing open, when path holds no regular file. A refusal names
+// it as name.
+bool OpenForComparing(FileTable& files, int number, const std::string& path,
+                      const std::string& name);
+
+// Where the bytes written to a compared number first differ from the file's.
+struct Difference {
+  bool Found = false;       // the file holds other bytes, fewer or more
+  std::uint64_t Line = 0;   // the line that holds the first byte that differs, from 1
+  bool InFile = false;      // the file has that line
+  bool Written = false;     // that line was written
+  std::string FileText;     // the line as the file has it, without its line end
+  std::string WrittenText;  // the line as it was written, without its line end
+};
+
+// Compares what is still to be compared and closes number. Long lines are
+// shown in part: the texts start at most LineContext bytes before the
+// difference and hold at most LineContext bytes from it on.
+constexpr std::size_t LineContext = 160;
+Difference FinishComparing(FileTable& files, int number);
+
 // Reads the next line into line (valid until the next call on number); false
 // at the end. CR LF, CR and LF end a line, NUL bytes are dropped, Ctrl-Z ends
 // the file.

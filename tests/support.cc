@@ -101,9 +101,37 @@ RunResult RunInProcess(const std::vector<std::string>& arguments) {
   return result;
 }
 
+namespace {
+
+// Words of an environment variable split at blanks; none when it is unset.
+std::vector<std::string> WordsOf(const char* variable) {
+  std::vector<std::string> words;
+  const char* value = std::getenv(variable);
+  std::string word;
+  for (const char* c = value ? value : ""; *c != '\0'; ++c) {
+    if (*c != ' ') {
+      word += *c;
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+}  // namespace
+
+// BRINDLE_TEST_BINARY names another build of the program to run (brindle.exe,
+// an arm64 build), and BRINDLE_TEST_RUNNER the command that runs it (wine,
+// qemu-aarch64 -L ...): the same cases then judge that build.
 RunResult RunBinary(const std::vector<std::string>& arguments, void (*prepare)(),
                     const std::optional<std::string>& input) {
-  return RunProgram(BRINDLE_BINARY, arguments, prepare, input);
+  std::vector<std::string> command = WordsOf("BRINDLE_TEST_RUNNER");
+  const char* binary = std::getenv("BRINDLE_TEST_BINARY");
+  command.push_back(binary != nullptr && *binary != '\0' ? binary : BRINDLE_BINARY);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunProgram(command.front(), {command.begin() + 1, command.end()}, prepare, input);
 }
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,

@@ -8,7 +8,7 @@ export MAKEFLAGS += --no-print-directory
 # apt-get needs root; others go through sudo.
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 
-.PHONY: all build build-sanitize demo test need-mandoc need-m68k-as fuzz bench install uninstall deb deb-test need-lintian clean
+.PHONY: all build build-sanitize demo test need-mandoc need-m68k-as fuzz bench install uninstall deb deb-test need-lintian dist dist-check clean
 
 all: build
 
@@ -111,6 +111,24 @@ need-lintian:
 	  rm -f $$log; }
 	@command -v lintian >/dev/null 2>&1 || { \
 	  echo "make deb-test needs lintian: apt-get install lintian" >&2; exit 1; }
+
+# A source tarball of the committed tree (HEAD), named after the version in
+# CMakeLists.txt. Unpacked anywhere, the README's two commands build it.
+VERSION := $(shell awk '/^project.Brindle VERSION/ { print $$3 }' CMakeLists.txt)
+DIST := build-dist/brindle-$(VERSION).tar.gz
+
+dist:
+	@mkdir -p build-dist
+	git archive --format=tar.gz --prefix=brindle-$(VERSION)/ -o $(DIST) HEAD
+	@echo $(DIST)
+
+# The tarball unpacked in a scratch directory, and make demo run there.
+dist-check: dist
+	@scratch=$$(mktemp -d) && trap 'rm -rf "$$scratch"' EXIT && \
+	  tar -xzf $(DIST) -C "$$scratch" && \
+	  $(MAKE) -C "$$scratch/brindle-$(VERSION)" demo >"$$scratch/demo.log" 2>&1 || \
+	  { cat "$$scratch/demo.log" >&2; echo "make demo failed in the unpacked $(DIST)" >&2; exit 1; }
+	@echo "make demo works in the unpacked $(DIST)"
 
 clean:
 	rm -rf $(BUILD) build-*

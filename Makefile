@@ -8,53 +8,68 @@ export MAKEFLAGS += --no-print-directory
 # apt-get needs root; others go through sudo.
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 
-.PHONY: all build build-sanitize demo test need-mandoc need-m68k-as fuzz bench install uninstall deb deb-test need-lintian dist dist-check clean
+# $(call need,CHECK,PACKAGE,PURPOSE): when the shell command CHECK fails, the
+# Debian package PACKAGE is installed; where that cannot be done (not root and
+# no sudo, no apt-get), the target stops and says what to install.
+define need
+	@$(1) >/dev/null 2>&1 || { \
+	  echo "Installing $(2) for $(3)"; \
+	  log=$$(mktemp); \
+	  { $(SUDO) apt-get -q -o DPkg::Lock::Timeout=300 update && \
+	    $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=300 \
+	      install -y --no-install-recommends $(2); } >$$log 2>&1 || cat $$log >&2; \
+	  rm -f $$log; }
+	@$(1) >/dev/null 2>&1 || { \
+	  echo "make $(or $(MAKECMDGOALS),all) needs $(2) for $(3): apt-get install $(2)" >&2; exit 1; }
+endef
 
+.PHONY: all build build-tests build-sanitize demo test need-gtest need-mandoc need-m68k-as fuzz bench install uninstall deb deb-test need-lintian dist dist-check clean
+
+# The program alone: no GoogleTest needed. A tree that make test has
+# configured builds its tests too.
 all: build
 
 build:
 	cmake -S . -B $(BUILD) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The program and its tests; asked for explicitly, so that a tree that make
+# demo configured without them still gets every test.
+build-tests: need-gtest
+	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
 # The same program and tests under AddressSanitizer and UndefinedBehaviorSanitizer.
-build-sanitize:
-	cmake -S . -B $(BUILD)-sanitize -DBRINDLE_SANITIZE=ON >/dev/null
+build-sanitize: need-gtest
+	cmake -S . -B $(BUILD)-sanitize -DBRINDLE_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
 
-# The program alone, then the example project's two builds.
+# The program alone, then the example project's two builds. CONFIGURE holds
+# more options for CMake, as dist-check gives it.
 demo:
-	cmake -S . -B $(BUILD) >/dev/null
+	cmake -S . -B $(BUILD) $(CONFIGURE) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target brindle
 	$(MAKE) -C examples BRINDLE=$(CURDIR)/$(BUILD)/brindle demo
 
-test: build build-sanitize need-mandoc need-m68k-as
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(BUILD)-sanitize --output-on-failure -j $(JOBS)
+# Every test of both builds; a build without tests is an error, not a pass.
+# dist-check builds the program from the source tarball with the tests off,
+# as a machine without GoogleTest does.
+test: build-tests build-sanitize need-mandoc need-m68k-as
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+	ctest --test-dir $(BUILD)-sanitize --output-on-failure --no-tests=error -j $(JOBS)
+	$(MAKE) dist-check
 
-# The man page check needs mandoc (Debian package mandoc); installed when missing.
+# The tests need GoogleTest (Debian package libgtest-dev).
+need-gtest:
+	$(call need,test -f /usr/include/gtest/gtest.h -o -f /usr/local/include/gtest/gtest.h,libgtest-dev,the tests)
+
+# The man page check needs mandoc.
 need-mandoc:
-	@command -v mandoc >/dev/null 2>&1 || { \
-	  echo "Installing mandoc for the man page check"; \
-	  log=$$(mktemp); \
-	  { $(SUDO) apt-get -q -o DPkg::Lock::Timeout=300 update && \
-	    $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=300 \
-	      install -y --no-install-recommends mandoc; } >$$log 2>&1 || cat $$log >&2; \
-	  rm -f $$log; }
-	@command -v mandoc >/dev/null 2>&1 || { \
-	  echo "make test needs mandoc: apt-get install mandoc" >&2; exit 1; }
+	$(call need,command -v mandoc,mandoc,the man page check)
 
-# The --map test against a real assembler needs GNU as for the 68000 (Debian
-# package binutils-m68k-linux-gnu); installed when missing.
+# The --map test against a real assembler needs GNU as for the 68000.
 need-m68k-as:
-	@command -v m68k-linux-gnu-as >/dev/null 2>&1 || { \
-	  echo "Installing m68k-linux-gnu-as for the assembler test"; \
-	  log=$$(mktemp); \
-	  { $(SUDO) apt-get -q -o DPkg::Lock::Timeout=300 update && \
-	    $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=300 \
-	      install -y --no-install-recommends binutils-m68k-linux-gnu; } >$$log 2>&1 || cat $$log >&2; \
-	  rm -f $$log; }
-	@command -v m68k-linux-gnu-as >/dev/null 2>&1 || { \
-	  echo "make test needs m68k-linux-gnu-as: apt-get install binutils-m68k-linux-gnu" >&2; exit 1; }
+	$(call need,command -v m68k-linux-gnu-as,binutils-m68k-linux-gnu,the assembler test)
 
 # Every fuzz target for FUZZ_SECONDS each (clang and libFuzzer are installed
 # when missing); make test only replays the committed corpus.
@@ -100,17 +115,9 @@ deb:
 deb-test: deb need-lintian
 	tests/deb_check build-deb/brindle_*.deb
 
-# The package check runs lintian (Debian package lintian); installed when missing.
+# The package check runs lintian.
 need-lintian:
-	@command -v lintian >/dev/null 2>&1 || { \
-	  echo "Installing lintian for the package check"; \
-	  log=$$(mktemp); \
-	  { $(SUDO) apt-get -q -o DPkg::Lock::Timeout=300 update && \
-	    $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=300 \
-	      install -y --no-install-recommends lintian; } >$$log 2>&1 || cat $$log >&2; \
-	  rm -f $$log; }
-	@command -v lintian >/dev/null 2>&1 || { \
-	  echo "make deb-test needs lintian: apt-get install lintian" >&2; exit 1; }
+	$(call need,command -v lintian,lintian,the package check)
 
 # A source tarball of the committed tree (HEAD), named after the version in
 # CMakeLists.txt. Unpacked anywhere, the README's two commands build it.
@@ -122,11 +129,14 @@ dist:
 	git archive --format=tar.gz --prefix=brindle-$(VERSION)/ -o $(DIST) HEAD
 	@echo $(DIST)
 
-# The tarball unpacked in a scratch directory, and make demo run there.
+# The tarball unpacked in a scratch directory, and make demo run there with
+# GoogleTest hidden from CMake, as on a machine without it: a new hard
+# dependency of the program's build fails here.
 dist-check: dist
 	@scratch=$$(mktemp -d) && trap 'rm -rf "$$scratch"' EXIT && \
 	  tar -xzf $(DIST) -C "$$scratch" && \
-	  $(MAKE) -C "$$scratch/brindle-$(VERSION)" demo >"$$scratch/demo.log" 2>&1 || \
+	  $(MAKE) -C "$$scratch/brindle-$(VERSION)" demo \
+	    CONFIGURE=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$$scratch/demo.log" 2>&1 || \
 	  { cat "$$scratch/demo.log" >&2; echo "make demo failed in the unpacked $(DIST)" >&2; exit 1; }
 	@echo "make demo works in the unpacked $(DIST)"
 

@@ -8,7 +8,8 @@ export MAKEFLAGS += --no-print-directory
 # apt-get needs root; others go through sudo.
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 
-.PHONY: all build build-sanitize demo test need-mandoc need-m68k-as fuzz bench install uninstall deb deb-test need-lintian clean
+.PHONY: all build build-sanitize demo test need-mandoc need-m68k-as fuzz bench install uninstall deb deb-test need-lintian clean \
+  build-windows test-windows zip need-mingw need-wine
 
 all: build
 
@@ -30,6 +31,7 @@ demo:
 test: build build-sanitize need-mandoc need-m68k-as
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(BUILD)-sanitize --output-on-failure -j $(JOBS)
+	$(MAKE) test-windows
 
 # The man page check needs mandoc (Debian package mandoc); installed when missing.
 need-mandoc:
@@ -55,6 +57,66 @@ need-m68k-as:
 	  rm -f $$log; }
 	@command -v m68k-linux-gnu-as >/dev/null 2>&1 || { \
 	  echo "make test needs m68k-linux-gnu-as: apt-get install binutils-m68k-linux-gnu" >&2; exit 1; }
+
+# brindle.exe for 64-bit Windows, cross-built with mingw-w64 (Debian package
+# g++-mingw-w64-x86-64-posix, installed when missing): one static program
+# that needs no DLL beside it.
+WINDOWS := build-windows
+build-windows: need-mingw
+	cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+	cmake --build $(WINDOWS) -j $(JOBS) --target brindle
+
+# Every golden case run against brindle.exe under Wine (Debian package wine64,
+# installed when missing; its launcher lies outside PATH). The Wine prefix is
+# made once in the build tree, so that its start-up lines never land in a
+# case's output. A case that cannot hold on Windows says why in skip-windows.
+WINE = $(shell dpkg -L wine64 2>/dev/null | grep -m1 '/wine64$$')
+WINE_PREFIX := $(CURDIR)/$(WINDOWS)/wine-prefix
+test-windows: build build-windows need-wine
+	@test -f $(WINE_PREFIX)/system.reg || { \
+	  echo "Making the Wine prefix $(WINE_PREFIX)"; \
+	  WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all $(WINE) wineboot --init >/dev/null 2>&1; \
+	  WINEPREFIX=$(WINE_PREFIX) $(dir $(WINE))wineserver64 --wait; }
+	WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all BRINDLE_TEST_RUNNER=$(WINE) \
+	  BRINDLE_TEST_BINARY=$(CURDIR)/$(WINDOWS)/brindle.exe \
+	  $(BUILD)/brindle_tests --gtest_filter='Golden.*' --gtest_brief=1
+
+# The Windows zip: brindle.exe (stripped), the man page as HTML and as text
+# (CR LF, overstrikes taken out), README.md and LICENSE, one folder inside.
+VERSION = $(shell sed -n 's/^project.Brindle VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+ZIP_NAME = brindle-$(VERSION)-windows-x86_64
+zip: build-windows need-mandoc
+	rm -rf $(WINDOWS)/$(ZIP_NAME) $(WINDOWS)/$(ZIP_NAME).zip
+	mkdir -p $(WINDOWS)/$(ZIP_NAME)
+	x86_64-w64-mingw32-strip -o $(WINDOWS)/$(ZIP_NAME)/brindle.exe $(WINDOWS)/brindle.exe
+	mandoc -Thtml doc/brindle.1 > $(WINDOWS)/$(ZIP_NAME)/brindle.html
+	mandoc -Tutf8 doc/brindle.1 | sed -e 's/.\x08//g' -e 's/$$/\r/' > $(WINDOWS)/$(ZIP_NAME)/brindle.txt
+	cp README.md LICENSE $(WINDOWS)/$(ZIP_NAME)/
+	cd $(WINDOWS) && cmake -E tar cf $(ZIP_NAME).zip --format=zip $(ZIP_NAME)
+	@ls $(WINDOWS)/$(ZIP_NAME).zip
+
+need-mingw:
+	@command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || { \
+	  echo "Installing mingw-w64 for the Windows build"; \
+	  log=$$(mktemp); \
+	  { $(SUDO) apt-get -q -o DPkg::Lock::Timeout=300 update && \
+	    $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=300 \
+	      install -y --no-install-recommends g++-mingw-w64-x86-64-posix; } >$$log 2>&1 || cat $$log >&2; \
+	  rm -f $$log; }
+	@command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || { \
+	  echo "the Windows build needs mingw-w64: apt-get install g++-mingw-w64-x86-64-posix" >&2; exit 1; }
+
+need-wine:
+	@dpkg -L wine64 2>/dev/null | grep -q '/wine64$$' || { \
+	  echo "Installing Wine for the Windows tests"; \
+	  log=$$(mktemp); \
+	  { $(SUDO) apt-get -q -o DPkg::Lock::Timeout=300 update && \
+	    $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=300 \
+	      install -y --no-install-recommends wine64; } >$$log 2>&1 || cat $$log >&2; \
+	  rm -f $$log; }
+	@dpkg -L wine64 2>/dev/null | grep -q '/wine64$$' || { \
+	  echo "make test-windows needs Wine: apt-get install wine64" >&2; exit 1; }
 
 # Every fuzz target for FUZZ_SECONDS each (clang and libFuzzer are installed
 # when missing); make test only replays the committed corpus.

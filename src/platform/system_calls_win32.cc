@@ -192,9 +192,10 @@ FileHandle OpenPath(const std::string& path, Opening opening) {
   if (opening == Opening::WriteOrMake || opening == Opening::Empty) disposition = OPEN_ALWAYS;
   if (opening == Opening::MakeNew) disposition = CREATE_NEW;
   std::wstring full = FullWidePath(path);
-  HANDLE handle = CreateFileW(full.c_str(), opening == Opening::Read ? GENERIC_READ : GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(
+      full.c_str(), opening == Opening::Read ? GENERIC_READ : GENERIC_WRITE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+      opening == Opening::Read ? FILE_FLAG_SEQUENTIAL_SCAN : FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     errno = error == ERROR_ACCESS_DENIED && IsDirectory(full) ? EISDIR : ErrnoOf(error);

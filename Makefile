@@ -23,7 +23,9 @@ define need
 	  echo "make $(or $(MAKECMDGOALS),all) needs $(2) for $(3): apt-get install $(2)" >&2; exit 1; }
 endef
 
-.PHONY: all build build-tests build-sanitize demo test need-gtest need-mandoc need-m68k-as fuzz bench install uninstall deb deb-test need-lintian dist dist-check clean
+.PHONY: all build build-tests build-sanitize demo test need-gtest need-mandoc need-m68k-as fuzz bench \
+  install uninstall deb deb-test need-lintian dist dist-check clean \
+  build-windows test-windows zip need-mingw need-wine
 
 # The program alone: no GoogleTest needed. A tree that make test has
 # configured builds its tests too.
@@ -51,12 +53,14 @@ demo:
 	cmake --build $(BUILD) -j $(JOBS) --target brindle
 	$(MAKE) -C examples BRINDLE=$(CURDIR)/$(BUILD)/brindle demo
 
-# Every test of both builds; a build without tests is an error, not a pass.
-# dist-check builds the program from the source tarball with the tests off,
-# as a machine without GoogleTest does.
+# Every test of the Linux builds, then every golden case against the Windows
+# build under Wine; a build without tests is an error, not a pass. dist-check
+# builds the program from the source tarball with the tests off, as a
+# machine without GoogleTest does.
 test: build-tests build-sanitize need-mandoc need-m68k-as
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 	ctest --test-dir $(BUILD)-sanitize --output-on-failure --no-tests=error -j $(JOBS)
+	$(MAKE) test-windows
 	$(MAKE) dist-check
 
 # The tests need GoogleTest (Debian package libgtest-dev).
@@ -70,6 +74,50 @@ need-mandoc:
 # The --map test against a real assembler needs GNU as for the 68000.
 need-m68k-as:
 	$(call need,command -v m68k-linux-gnu-as,binutils-m68k-linux-gnu,the assembler test)
+
+# brindle.exe for 64-bit Windows, cross-built with mingw-w64 (Debian package
+# g++-mingw-w64-x86-64-posix, installed when missing): one static program
+# that needs no DLL beside it.
+WINDOWS := build-windows
+build-windows: need-mingw
+	cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+	cmake --build $(WINDOWS) -j $(JOBS) --target brindle
+
+# Every golden case run against brindle.exe under Wine (Debian package wine64,
+# installed when missing; its launcher lies outside PATH). The Wine prefix is
+# made once in the build tree, so that its start-up lines never land in a
+# case's output. A case that cannot hold on Windows says why in skip-windows.
+WINE = $(shell dpkg -L wine64 2>/dev/null | grep -m1 '/wine64$$')
+WINE_PREFIX := $(CURDIR)/$(WINDOWS)/wine-prefix
+test-windows: build-tests build-windows need-wine
+	@test -f $(WINE_PREFIX)/system.reg || { \
+	  echo "Making the Wine prefix $(WINE_PREFIX)"; \
+	  WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all $(WINE) wineboot --init >/dev/null 2>&1; \
+	  WINEPREFIX=$(WINE_PREFIX) $(dir $(WINE))wineserver64 --wait; }
+	WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all BRINDLE_TEST_RUNNER=$(WINE) \
+	  BRINDLE_TEST_BINARY=$(CURDIR)/$(WINDOWS)/brindle.exe \
+	  $(BUILD)/brindle_tests --gtest_filter='Golden.*' --gtest_brief=1
+
+# The Windows zip: brindle.exe (stripped), the man page as HTML and as text
+# (CR LF, overstrikes taken out), README.md and LICENSE, one folder inside.
+ZIP_NAME = brindle-$(VERSION)-windows-x86_64
+zip: build-windows need-mandoc
+	rm -rf $(WINDOWS)/$(ZIP_NAME) $(WINDOWS)/$(ZIP_NAME).zip
+	mkdir -p $(WINDOWS)/$(ZIP_NAME)
+	x86_64-w64-mingw32-strip -o $(WINDOWS)/$(ZIP_NAME)/brindle.exe $(WINDOWS)/brindle.exe
+	mandoc -Thtml doc/brindle.1 > $(WINDOWS)/$(ZIP_NAME)/brindle.html
+	mandoc -Tutf8 doc/brindle.1 | sed -e 's/.\x08//g' -e 's/$$/\r/' > $(WINDOWS)/$(ZIP_NAME)/brindle.txt
+	cp README.md LICENSE $(WINDOWS)/$(ZIP_NAME)/
+	cd $(WINDOWS) && cmake -E tar cf $(ZIP_NAME).zip --format=zip $(ZIP_NAME)
+	@ls $(WINDOWS)/$(ZIP_NAME).zip
+
+need-mingw:
+	$(call need,command -v x86_64-w64-mingw32-g++-posix,g++-mingw-w64-x86-64-posix,the Windows build)
+
+# Debian installs Wine's launcher outside PATH; dpkg knows where.
+need-wine:
+	$(call need,dpkg -L wine64 2>/dev/null | grep -q '/wine64$$',wine64,the Windows tests)
 
 # Every fuzz target for FUZZ_SECONDS each (clang and libFuzzer are installed
 # when missing); make test only replays the committed corpus.

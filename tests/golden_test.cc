@@ -2,7 +2,8 @@
 // the input files (in/), the files the run creates or changes (expect/), and
 // the console bytes and exit status; a file stdin, when there is one, is piped
 // to the run as its standard input (else it reads /dev/null). Every input must
-// be left as it was and no other file may remain. The built binary runs on a
+// be left as it was and no other file may remain. A case that cannot hold for
+// a Windows build (brindle.exe) says why in a file skip-windows. The built binary runs on a
 // copy of the inputs; tests/bless rewrites the expectations after a deliberate
 // change.
 #include <dirent.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -70,10 +72,20 @@ std::vector<std::string> ArgumentsOf(const std::string& text) {
   return arguments;
 }
 
+// The program judged is a Windows build, told by its name.
+bool JudgingWindowsBuild() {
+  const char* binary = std::getenv("BRINDLE_TEST_BINARY");
+  std::string name = binary != nullptr ? binary : "";
+  return name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0;
+}
+
 class Golden : public ScratchTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(Golden, Matches) {
   const std::string caseDirectory = GoldenDirectory + "/" + GetParam();
+  if (JudgingWindowsBuild() && access((caseDirectory + "/skip-windows").c_str(), F_OK) == 0) {
+    GTEST_SKIP() << ReadFile(caseDirectory + "/skip-windows");
+  }
   for (const std::string& path : TreeOf(caseDirectory + "/in")) {
     WriteFile(path, ReadFile(caseDirectory + "/in/" + path));
   }

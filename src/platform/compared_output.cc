@@ -1,15 +1,12 @@
 // An existing output compared with what a run would write to it: --map
 // checks that the file the assembler read is this merge.
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/file_slot.h"
 #include "platform/platform.h"
+#include "platform/system_calls.h"
 
 namespace {
 
@@ -17,8 +14,7 @@ namespace {
 std::size_t ReadFull(FileSlot& slot, char* to, std::size_t size) {
   std::size_t got = 0;
   while (got < size) {
-    ssize_t done = read(slot.fd, to + got, size - got);
-    if (done < 0 && errno == EINTR) continue;
+    std::int64_t done = ReadSome(slot.file, to + got, size - got);
     if (done < 0) Refused("read", slot.name);
     if (done == 0) break;
     got += static_cast<std::size_t>(done);
@@ -31,8 +27,7 @@ std::string ReadAt(FileSlot& slot, std::uint64_t offset, std::size_t size) {
   std::string bytes(size, '\0');
   std::size_t got = 0;
   while (got < size) {
-    ssize_t done = pread(slot.fd, bytes.data() + got, size - got, static_cast<off_t>(offset + got));
-    if (done < 0 && errno == EINTR) continue;
+    std::int64_t done = ReadSomeAt(slot.file, bytes.data() + got, size - got, offset + got);
     if (done < 0) Refused("read", slot.name);
     if (done == 0) break;
     got += static_cast<std::size_t>(done);
@@ -98,15 +93,15 @@ Difference Describe(FileSlot& slot) {
 
 bool OpenForComparing(FileTable& files, int number, const std::string& path,
                       const std::string& name) {
-  int fd = OpenWithoutBlocking(path, O_RDONLY);
-  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return false;
-  if (fd < 0) Refused("open", name);
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
+  FileHandle file = OpenPath(path, Opening::Read);
+  if (file == NoFile && (errno == ENOENT || errno == ENOTDIR)) return false;
+  if (file == NoFile) Refused("open", name);
+  std::uint64_t size = 0;
+  if (!IsRegularOpenFile(file, size)) {
+    CloseFileHandle(file);
     return false;
   }
-  ClaimForWriting(files, number, fd, name);
+  ClaimForWriting(files, number, file, name);
   SlotOf(files, number).comparing = true;
   return true;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/run_scan.h"
+#include "platform/system_calls.h"
 
 constexpr std::size_t BufferSize = 256 * 1024;
 
@@ -24,10 +25,10 @@ constexpr std::uint64_t NoCtrlZ = ~std::uint64_t{0};
 // FileSlot::differsAt while every byte compared so far was the same.
 constexpr std::uint64_t NoDifference = ~std::uint64_t{0};
 
-// One file number's descriptor and buffer. The buffer is kept for the whole
+// One file number's open file and buffer. The buffer is kept for the whole
 // run, so opening the next module costs no allocation.
 struct FileSlot {
-  int fd = -1;
+  FileHandle file = NoFile;
   std::string name;  // for messages
   bool writing = false;
   bool comparing = false;  // writing: the bytes are compared with the file's, never written
@@ -66,23 +67,10 @@ void Flush(FileSlot& slot);
 // the system takes them whole.
 void FlushWith(FileSlot& slot, std::string_view bytes);
 
-// Writes every byte; false, with errno set, when the system refuses.
-bool WriteAll(int fd, const char* data, std::size_t size);
-
 // Ends the run for a refusal: what was tried on which file, and errno's reason.
 [[noreturn]] void Refused(const std::string& what, const std::string& name);
 
-// Takes fd, opened for writing, as number.
-void ClaimForWriting(FileTable& files, int number, int fd, const std::string& name);
-
-// Opens path with flags without blocking on a FIFO; -1 with errno set when
-// refused. A descriptor for writing then blocks as usual. One for reading stays
-// non-blocking: that changes nothing for a regular file, and a read from
-// anything else fails at once instead of hanging.
-int OpenWithoutBlocking(const std::string& path, int flags);
-
-// Opens a DOS-style name (found as ResolveName finds it) with flags, without
-// blocking as OpenWithoutBlocking does.
-int OpenName(DirectoryListings& listings, const std::string& name, int flags);
+// Takes file, opened for writing, as number.
+void ClaimForWriting(FileTable& files, int number, FileHandle file, const std::string& name);
 
 #endif  // BRINDLE_PLATFORM_FILE_SLOT_H_

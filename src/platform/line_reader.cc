@@ -1,12 +1,10 @@
 // The line reader: whole lines by the line rules, and whole runs of plain
 // lines at once, from a file number's buffer.
-#include <errno.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "platform/file_slot.h"
 #include "platform/platform.h"
+#include "platform/system_calls.h"
 
 namespace {
 
@@ -14,21 +12,17 @@ namespace {
 // once the size the file had at its open is all read has met the end, so the
 // read that would only say so is saved.
 bool Fill(FileSlot& slot) {
-  for (;;) {
-    if (slot.drained) return false;
-    ssize_t got = pread(slot.fd, slot.buffer.get(), BufferSize, static_cast<off_t>(slot.offset));
-    if (got >= 0) {
-      std::size_t size = static_cast<std::size_t>(got);
-      slot.offset += size;
-      slot.lastBlock.block = BlockFaults::None;
-      slot.pos = 0;
-      slot.end = size;
-      slot.drained = size < BufferSize && size >= slot.sizeLeft;
-      slot.sizeLeft -= std::min<std::uint64_t>(slot.sizeLeft, size);
-      return got > 0;
-    }
-    if (errno != EINTR) Refused("read", slot.name);
-  }
+  if (slot.drained) return false;
+  std::int64_t got = ReadSomeAt(slot.file, slot.buffer.get(), BufferSize, slot.offset);
+  if (got < 0) Refused("read", slot.name);
+  std::size_t size = static_cast<std::size_t>(got);
+  slot.offset += size;
+  slot.lastBlock.block = BlockFaults::None;
+  slot.pos = 0;
+  slot.end = size;
+  slot.drained = size < BufferSize && size >= slot.sizeLeft;
+  slot.sizeLeft -= std::min<std::uint64_t>(slot.sizeLeft, size);
+  return got > 0;
 }
 
 // Notes the Ctrl-Z at buffer index at as the end of the file.
@@ -143,8 +137,7 @@ std::uint64_t BytesAfterCtrlZ(FileTable& files, int number) {
   bool lost = false;
   char block[4096];
   for (;;) {
-    ssize_t got = pread(slot.fd, block, sizeof block, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
+    std::int64_t got = ReadSomeAt(slot.file, block, sizeof block, offset);
     if (got < 0) Refused("read", slot.name);
     if (got == 0) break;
     lost = lost || std::any_of(block, block + got, [](char c) { return c != CtrlZ; });

@@ -43,6 +43,14 @@ void WriteWithCrLf(FileSlot& slot, std::string_view lines, bool wide) {
   }
 }
 
+// The last line feed among size bytes; null when there is none.
+const char* LastLineFeed(const char* data, std::size_t size) {
+  for (const char* at = data + size; at != data;) {
+    if (*--at == '\n') return at;
+  }
+  return nullptr;
+}
+
 // Lines with small mode's cut made in each. Each piece ends at a line end,
 // so that blanks in front of a cut are still in the buffer when the cut
 // drops them, and is taken small enough for its copy to fit.
@@ -52,7 +60,7 @@ void WriteWithoutComments(FileSlot& slot, std::string_view lines, bool wide) {
     std::size_t room = (BufferSize - slot.pos - 64) / 3 * 2;
     std::size_t size = lines.size();
     if (size > room) {
-      const void* lineFeed = memrchr(lines.data(), '\n', room);
+      const char* lineFeed = LastLineFeed(lines.data(), room);
       if (lineFeed == nullptr && slot.pos > 0) {
         Flush(slot);
         continue;
@@ -68,7 +76,7 @@ void WriteWithoutComments(FileSlot& slot, std::string_view lines, bool wide) {
         lines.remove_prefix(size);
         continue;
       }
-      size = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - lines.data() + 1);
+      size = static_cast<std::size_t>(lineFeed - lines.data() + 1);
     }
     char* to = slot.buffer.get() + slot.pos;
     slot.pos += CutComments(lines.data(), size, wide, to) - to;

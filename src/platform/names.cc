@@ -2,19 +2,12 @@
 // file system. Each directory is listed at most once per run and the listing
 // answers from then on, kept true for the files the run makes and removes; a
 // file's kind and identity are asked of the file system once.
-#include <dirent.h>
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/file_slot.h"
 #include "platform/platform.h"
+#include "platform/system_calls.h"
 
 namespace {
 
@@ -28,31 +21,21 @@ std::string LowerCase(std::string text) {
   return text;
 }
 
-EntryKind KindOf(unsigned char type) {
-  if (type == DT_REG) return EntryKind::RegularFile;
-  if (type == DT_LNK || type == DT_UNKNOWN) return EntryKind::Unsure;
-  return EntryKind::Other;
-}
-
 // A listing cut short by an error is no listing: the directory's names are
 // then tried one by one, as for one that cannot be read at all.
 DirectoryListing& ListingOf(DirectoryListings& listings, const std::string& directory) {
   auto known = listings.ByDirectory.find(directory);
   if (known != listings.ByDirectory.end()) return known->second;
   DirectoryListing& listing = listings.ByDirectory[directory];
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return listing;
-  for (;;) {
-    errno = 0;
-    const dirent* found = readdir(dir);
-    if (found == nullptr) break;
+  std::vector<std::pair<std::string, EntryKind>> found;
+  listing.Listed = ListDirectory(directory, found);
+  if (!listing.Listed) return listing;
+  listing.Entries.reserve(found.size());
+  for (auto& [name, kind] : found) {
     DirectoryEntry entry;
-    entry.Kind = KindOf(found->d_type);
-    listing.Entries.emplace(found->d_name, entry);
+    entry.Kind = kind;
+    listing.Entries.emplace(std::move(name), entry);
   }
-  listing.Listed = errno == 0;
-  closedir(dir);
-  if (!listing.Listed) listing.Entries.clear();
   return listing;
 }
 
@@ -72,11 +55,6 @@ Entry* MatchIn(DirectoryListing& listing, const std::string& component) {
 bool IsDotOrDotDot(const std::string& component) {
   return component[0] == '.' &&
          (component.size() == 1 || (component.size() == 2 && component[1] == '.'));
-}
-
-bool EntryExists(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0;
 }
 
 // A plain path with its components found.
@@ -102,12 +80,12 @@ bool FindComponent(DirectoryListings& listings, const std::string& directory,
 // Lookups stop at the first component that matches nothing.
 Resolution Resolve(DirectoryListings& listings, const std::string& path) {
   Resolution resolved;
-  resolved.path.reserve(path.size());
-  resolved.path = !path.empty() && path[0] == '/' ? "/" : "";
+  std::size_t start = 0;
+  resolved.path.reserve(path.size() + 1);
+  resolved.path = RootOf(path, start);
   resolved.found = !path.empty();
   resolved.direct = resolved.found && resolved.path.empty();
   std::string part;
-  std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
@@ -152,10 +130,10 @@ bool Examine(const Resolution& resolved, bool& regular, FileId* id) {
     if (id != nullptr) *id = entry->Id;
     return true;
   }
-  struct stat info;
-  if (stat(resolved.path.c_str(), &info) != 0) return false;
-  regular = S_ISREG(info.st_mode);
-  FileId found{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  PathFacts facts;
+  if (!ExaminePath(resolved.path, facts)) return false;
+  regular = facts.Regular;
+  const FileId& found = facts.Id;
   if (id != nullptr) *id = found;
   if (kept) {
     entry->Stated = entry->Identified = true;
@@ -288,17 +266,11 @@ std::string ResolveName(DirectoryListings& listings, const std::string& name) {
 std::string DiskPath(DirectoryListings& listings, const std::string& name) {
   Resolution resolved = ResolveDosName(listings, name);
   if (resolved.direct) return resolved.path;
-  std::string path = resolved.path;
-  char* real = realpath(path.c_str(), nullptr);
-  if (real == nullptr) return path;
-  path = real;
-  free(real);
-  char* current = getcwd(nullptr, 0);
-  if (current == nullptr) return path;
-  std::string directory = current;
-  free(current);
-  if (directory.back() != '/') directory += '/';
-  if (path.size() > directory.size() && path.compare(0, directory.size(), directory) == 0)
+  std::string path;
+  if (!FullDiskPath(resolved.path, path)) return resolved.path;
+  std::string directory = CurrentDirectory();
+  if (!directory.empty() && path.size() > directory.size() &&
+      path.compare(0, directory.size(), directory) == 0)
     path.erase(0, directory.size());
   return path;
 }
@@ -307,18 +279,6 @@ bool IsRegularFile(DirectoryListings& listings, const std::string& name) {
   Resolution resolved = ResolveDosName(listings, name);
   bool regular = false;
   return resolved.found && Examine(resolved, regular, nullptr) && regular;
-}
-
-// Opens path without blocking on a FIFO, then blocks again for writing.
-int OpenWithoutBlocking(const std::string& path, int flags) {
-  int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd >= 0 && (flags & O_ACCMODE) != O_RDONLY)
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
-}
-
-int OpenName(DirectoryListings& listings, const std::string& name, int flags) {
-  return OpenWithoutBlocking(ResolveName(listings, name), flags);
 }
 
 // Where the directory cannot be listed, the spelling asked for and its
@@ -339,16 +299,15 @@ std::string ResolveOutputName(DirectoryListings& listings, const std::string& re
   if (IdentifyPath(resolved, id)) return resolved;
   std::size_t slash = typedPath.find_last_of('/');
   if (slash == std::string::npos) return typedPath;
-  std::string directory = slash == 0 ? "/" : Resolve(listings, typedPath.substr(0, slash)).path;
+  std::string directory = Resolve(listings, typedPath.substr(0, slash + 1)).path;
   if (directory.back() != '/') directory += '/';
   return directory + typedPath.substr(slash + 1);
 }
 
 bool IdentifyPath(const std::string& path, FileId& id) {
-  struct stat info;
-  if (path.empty() || stat(path.c_str(), &info) != 0) return false;
-  id.device = info.st_dev;
-  id.inode = info.st_ino;
+  PathFacts facts;
+  if (!ExaminePath(path, facts)) return false;
+  id = facts.Id;
   return true;
 }
 
@@ -374,7 +333,7 @@ std::vector<std::string> FilesBeside(DirectoryListings& listings, const std::str
   std::size_t slash = path.find_last_of('/');
   directory.clear();
   if (slash != std::string::npos) {
-    Resolution resolved = Resolve(listings, slash == 0 ? "/" : path.substr(0, slash));
+    Resolution resolved = Resolve(listings, path.substr(0, slash + 1));
     if (!resolved.found) return {};
     directory = resolved.path;
     if (directory.back() != '/') directory += '/';

@@ -130,9 +130,12 @@ TEST_F(OutputFileTest, ReplaceOutputKeepsTheTemporaryWhenRefused) {
   const Case kCases[] = {
       {"dir.s", EISDIR},        // an existing directory
       {"nodir/out.s", ENOENT},  // a directory gone since the open
+      {"/dev/full", ENOSPC},    // copied through a buffer, since the kernel copies to no
+                                // device, and every write refused
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);
+    if (c.error == ENOSPC && access(c.path, W_OK) != 0) continue;  // no /dev/full here
     WriteFile("00000009.TMP", "MERGED");
     EXPECT_EQ("Cannot copy 00000009.TMP to Out.s: " + ErrorText(c.error) + ".",
               RefusalOf([&] { ReplaceOutput(listings_, "00000009.TMP", c.path, "Out.s"); }));

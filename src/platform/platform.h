@@ -172,7 +172,7 @@ bool RemoveTemporary(DirectoryListings& listings, const std::string& temporary);
 void KeepTemporary();
 
 // --- DOS file numbers --------------------------------------------------------
-struct FileSlot;  // one number's descriptor and buffer (file_slot.h)
+struct FileSlot;  // one number's open file and buffer (file_slot.h)
 
 // The open file numbers of a run; slot k stands for number k + 1. Slots live
 // apart, so a line handed out stays valid while other numbers are opened.
@@ -296,6 +296,11 @@ void CloseFileNumber(FileTable& files, int number);
 void CloseAllFiles(FileTable& files);
 
 // --- Command line, clock, console --------------------------------------------
+// Readies the process for a run and gives the arguments after the program's
+// name as bytes (UTF-8 on Windows): from then on a console reader that goes
+// away early no longer ends the program halfway.
+std::vector<std::string> StartProgram(int argc, char** argv);
+
 // The arguments after the program's name as one command tail, letter case
 // kept: joined by single blanks, an argument holding a blank and no double
 // quote put back into double quotes.

@@ -1,32 +1,18 @@
-// The command tail rebuilt from split arguments, the clock and the console.
-#include <time.h>
-#include <unistd.h>
-
+// The command tail rebuilt from split arguments, and the console.
 #include <cerrno>
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/system_calls.h"
 
 namespace {
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// False, with errno set, when the stream refuses the bytes.
-bool WriteBytes(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t done = write(fd, data, size);
-    if (done < 0 && errno == EINTR) continue;
-    if (done < 0) return false;
-    data += done;
-    size -= static_cast<std::size_t>(done);
-  }
-  return true;
-}
-
-void WriteWhole(int fd, const std::string& text) {
+void WriteWhole(FileHandle stream, const std::string& text) {
   // A console that refuses output has nobody reading it.
   std::string line = text + "\r\n";
-  WriteBytes(fd, line.data(), line.size());
+  WriteAll(stream, line.data(), line.size());
 }
 
 }  // namespace
@@ -50,32 +36,22 @@ std::string CommandTailFromArguments(const std::vector<std::string>& arguments) 
   return tail;
 }
 
-std::int32_t HundredthsSinceMidnight() {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local;
-  localtime_r(&now.tv_sec, &local);
-  long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-  long hundredths = seconds * 100 + (now.tv_nsec + 5000000L) / 10000000L;
-  return static_cast<std::int32_t>(hundredths > 8639999 ? 8639999 : hundredths);
-}
+void PrintLine(const std::string& text) { WriteWhole(StandardOutput(), text); }
 
-void PrintLine(const std::string& text) { WriteWhole(STDOUT_FILENO, text); }
-
-void PrintErrorLine(const std::string& text) { WriteWhole(STDERR_FILENO, text); }
+void PrintErrorLine(const std::string& text) { WriteWhole(StandardError(), text); }
 
 // A console that refuses output has nobody reading it.
 void PrintErrorLines(std::string_view lines) {
-  WriteBytes(STDERR_FILENO, lines.data(), lines.size());
+  WriteAll(StandardError(), lines.data(), lines.size());
 }
 
 std::string ReadStandardInput() {
   std::string text;
   char block[65536];
   for (;;) {
-    ssize_t got = read(STDIN_FILENO, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw Refusal{std::string("Cannot read standard input: ") + strerror(errno) + "."};
+    std::int64_t got = ReadSome(StandardInput(), block, sizeof block);
+    if (got < 0)
+      throw Refusal{std::string("Cannot read standard input: ") + std::strerror(errno) + "."};
     if (got == 0) return text;
     text.append(block, static_cast<std::size_t>(got));
   }
@@ -84,6 +60,6 @@ std::string ReadStandardInput() {
 // Text that cannot be written would be lost without a word, so a refusal
 // ends the run.
 void WriteStandardOutput(std::string_view text) {
-  if (!WriteBytes(STDOUT_FILENO, text.data(), text.size()))
-    throw Refusal{std::string("Cannot write standard output: ") + strerror(errno) + "."};
+  if (!WriteAll(StandardOutput(), text.data(), text.size()))
+    throw Refusal{std::string("Cannot write standard output: ") + std::strerror(errno) + "."};
 }

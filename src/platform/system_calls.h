@@ -1,0 +1,119 @@
+// Inside the platform layer: the calls it makes of the system, one
+// implementation per system (system_calls_posix.cc, system_calls_win32.cc)
+// picked by the build. Paths are resolved names with "/" between components;
+// a failure leaves errno set, so that every system's messages read alike.
+#ifndef BRINDLE_PLATFORM_SYSTEM_CALLS_H_
+#define BRINDLE_PLATFORM_SYSTEM_CALLS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+// An open file: a descriptor, or a Windows handle.
+using FileHandle = std::intptr_t;
+constexpr FileHandle NoFile = -1;
+
+// What a path is opened for.
+enum class Opening {
+  Read,         // reading; a FIFO or device does not make the open wait
+  Write,        // writing a file that exists
+  WriteOrMake,  // writing, made when missing, its bytes kept
+  Empty,        // writing, made when missing, emptied when not
+  MakeNew,      // writing a file made now; EEXIST when the name is taken
+};
+
+// --- Files -------------------------------------------------------------------
+
+// Opens path; NoFile when refused.
+FileHandle OpenPath(const std::string& path, Opening opening);
+
+// Closes file; false when the system reports a failure (a write it kept back).
+bool CloseFileHandle(FileHandle file);
+
+// Reads up to size bytes from the file's position, or from offset, leaving
+// the position; 0 at the end, -1 when refused.
+std::int64_t ReadSome(FileHandle file, char* to, std::size_t size);
+std::int64_t ReadSomeAt(FileHandle file, char* to, std::size_t size, std::uint64_t offset);
+
+// Writes every byte; false when the system refuses.
+bool WriteAll(FileHandle file, const char* data, std::size_t size);
+
+// Writes first and then second, in one call where the system takes both.
+bool WriteBoth(FileHandle file, std::string_view first, std::string_view second);
+
+// True when the open file is a regular file; size gets its size.
+bool IsRegularOpenFile(FileHandle file, std::uint64_t& size);
+
+// Cuts the file off after size bytes.
+bool CutAfter(FileHandle file, std::uint64_t size);
+
+// How a copy in the system ended.
+enum class SystemCopy {
+  Done,      // every byte is copied
+  Declined,  // the system does not copy these files: the rest is to be read and written
+  Refused,   // a failure, errno set
+};
+
+// Copies in to out from their positions without the bytes passing through the
+// program, where the system can (copy_file_range); copied counts the bytes.
+SystemCopy CopyInSystem(FileHandle in, FileHandle out, std::uint64_t& copied);
+
+// The standard streams.
+FileHandle StandardInput();
+FileHandle StandardOutput();
+FileHandle StandardError();
+
+// --- Paths -------------------------------------------------------------------
+
+// What is at a path, links followed.
+struct PathFacts {
+  bool Regular = false;  // a regular file
+  FileId Id;
+};
+
+// Fills facts for what path names (links followed); false when nothing.
+bool ExaminePath(const std::string& path, PathFacts& facts);
+
+// True when an entry of that name is there, a link to nothing included.
+bool EntryExists(const std::string& path);
+
+// True when this process may write the existing file at path.
+bool MayWrite(const std::string& path);
+
+// Renames a file, or removes one; false when refused.
+bool RenamePath(const std::string& from, const std::string& to);
+bool RemovePath(const std::string& path);
+
+// Lists a directory ("" for the current one): each entry's name and kind; false
+// when it cannot be read to its end.
+bool ListDirectory(const std::string& directory,
+                   std::vector<std::pair<std::string, EntryKind>>& entries);
+
+// The full path of an existing file, links, "." and ".." resolved, in the
+// letter case on disk; false when there is none.
+bool FullDiskPath(const std::string& path, std::string& full);
+
+// The current directory as a full path ending in "/"; empty when unknown.
+std::string CurrentDirectory();
+
+// The part of path that makes it absolute ("/", or on Windows also a drive
+// letter and colon), as it begins a resolved path ("/", "C:/"); empty for a
+// relative path. length gets the bytes of path it takes.
+std::string RootOf(const std::string& path, std::size_t& length);
+
+// --- The output's temporary ---------------------------------------------------
+
+// Makes the temporary at path as Opening::MakeNew and, until ForgetTemporary,
+// has the program's being ended from outside (SIGINT, SIGTERM, SIGHUP; Ctrl-C
+// or a closed console on Windows) remove it first.
+FileHandle CreateWatchedTemporary(const std::string& path);
+
+// The temporary is no longer removed when the program is ended from outside.
+void ForgetTemporary();
+
+#endif  // BRINDLE_PLATFORM_SYSTEM_CALLS_H_

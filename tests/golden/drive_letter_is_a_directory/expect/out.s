@@ -1,0 +1,2 @@
+	NOP
+	MOVE.L D0,D1

@@ -8,7 +8,8 @@ export MAKEFLAGS += --no-print-directory
 # apt-get needs root; others go through sudo.
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 
-.PHONY: all build build-sanitize demo test need-mandoc need-m68k-as fuzz bench install uninstall deb deb-test need-lintian clean
+.PHONY: all build build-sanitize demo test test-cross need-cross need-mandoc need-m68k-as fuzz bench \
+  install uninstall deb deb-native deb-arm64 deb-test need-lintian clean
 
 all: build
 
@@ -30,6 +31,47 @@ demo:
 test: build build-sanitize need-mandoc need-m68k-as
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(BUILD)-sanitize --output-on-failure -j $(JOBS)
+	$(MAKE) test-cross
+
+# Cross builds for arm64 and for big-endian s390x (build-arm64, build-s390x),
+# each with its unit tests, fuzz replays and golden cases run under qemu-user
+# (the emulator its toolchain file in cmake/ names, since binfmt_misc may be
+# missing); the tests start the cross-built brindle through it too. Each
+# stage says how long it took.
+CROSS_ARCHES := arm64 s390x
+CPU_arm64 := aarch64
+CPU_s390x := s390x
+
+test-cross: $(addprefix test-cross-,$(CROSS_ARCHES))
+
+test-cross-%: need-cross
+	@start=$$(date +%s); \
+	  cmake -S . -B build-$* -DCMAKE_TOOLCHAIN_FILE=cmake/$(CPU_$*)-linux-gnu.cmake >/dev/null && \
+	  cmake --build build-$* -j $(JOBS) && \
+	  echo "test-cross: $* build took $$(($$(date +%s) - start)) s"
+	@start=$$(date +%s); \
+	  ctest --test-dir build-$* --output-on-failure -j $(JOBS); status=$$?; \
+	  echo "test-cross: $* tests under qemu-$(CPU_$*) took $$(($$(date +%s) - start)) s"; \
+	  exit $$status
+
+# The cross compilers, GoogleTest's sources and qemu-user (Debian packages
+# g++-aarch64-linux-gnu, g++-s390x-linux-gnu, googletest, qemu-user);
+# installed when missing.
+CROSS_PACKAGES := g++-aarch64-linux-gnu g++-s390x-linux-gnu googletest qemu-user
+need-cross:
+	@{ command -v aarch64-linux-gnu-g++ && command -v s390x-linux-gnu-g++ && \
+	   command -v qemu-aarch64 && command -v qemu-s390x && \
+	   test -f /usr/src/googletest/CMakeLists.txt; } >/dev/null 2>&1 || { \
+	  echo "Installing $(CROSS_PACKAGES) for the cross builds"; \
+	  log=$$(mktemp); \
+	  { $(SUDO) apt-get -q -o DPkg::Lock::Timeout=300 update && \
+	    $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=300 \
+	      install -y --no-install-recommends $(CROSS_PACKAGES); } >$$log 2>&1 || cat $$log >&2; \
+	  rm -f $$log; }
+	@{ command -v aarch64-linux-gnu-g++ && command -v s390x-linux-gnu-g++ && \
+	   command -v qemu-aarch64 && command -v qemu-s390x && \
+	   test -f /usr/src/googletest/CMakeLists.txt; } >/dev/null 2>&1 || { \
+	  echo "make test-cross needs: apt-get install $(CROSS_PACKAGES)" >&2; exit 1; }
 
 # The man page check needs mandoc (Debian package mandoc); installed when missing.
 need-mandoc:
@@ -87,18 +129,29 @@ uninstall:
 	  echo "-- Removing: $$file"; rm -f "$$file"; done < $(RELEASE)/installed-files.txt
 	@rm -f $(RELEASE)/installed-files.txt
 
-# The Debian package, from a Release build with the man page gzipped and the
-# copyright and changelog from packaging/debian.
-deb:
-	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DBRINDLE_GZIP_MAN=ON -DBRINDLE_DEBIAN_DOCS=ON >/dev/null
+# The Debian packages, for this machine (build-deb) and for arm64
+# (build-deb-arm64, cross-built), from Release builds with the man page
+# gzipped and the copyright and changelog from packaging/debian.
+DEB_FLAGS := -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBRINDLE_GZIP_MAN=ON -DBRINDLE_DEBIAN_DOCS=ON
+deb: deb-native deb-arm64
+
+deb-native:
+	cmake -S . -B build-deb $(DEB_FLAGS) >/dev/null
 	cmake --build build-deb -j $(JOBS)
 	cd build-deb && cpack -G DEB >/dev/null
 	@ls build-deb/brindle_*.deb
 
-# Unpacks the package into a scratch root and runs what it installed.
+deb-arm64: need-cross
+	cmake -S . -B build-deb-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake $(DEB_FLAGS) >/dev/null
+	cmake --build build-deb-arm64 -j $(JOBS)
+	cd build-deb-arm64 && cpack -G DEB >/dev/null
+	@ls build-deb-arm64/brindle_*.deb
+
+# Unpacks each package into a scratch root and runs what it installed (the
+# arm64 one under qemu-user).
 deb-test: deb need-lintian
 	tests/deb_check build-deb/brindle_*.deb
+	BRINDLE_TEST_RUNNER="$(CURDIR)/tests/qemu_runner aarch64" tests/deb_check build-deb-arm64/brindle_*.deb
 
 # The package check runs lintian (Debian package lintian); installed when missing.
 need-lintian:

@@ -23,9 +23,9 @@ define need
 	  echo "make $(or $(MAKECMDGOALS),all) needs $(2) for $(3): apt-get install $(2)" >&2; exit 1; }
 endef
 
-.PHONY: all build build-tests build-sanitize demo test need-gtest need-mandoc need-m68k-as fuzz bench \
-  install uninstall deb deb-test need-lintian dist dist-check clean \
-  build-windows test-windows zip need-mingw need-wine
+.PHONY: all build build-tests build-sanitize build-fallback demo test need-gtest need-mandoc need-m68k-as fuzz bench \
+  install uninstall deb deb-native deb-arm64 deb-test need-lintian dist dist-check clean \
+  build-windows test-windows zip need-mingw need-wine test-cross need-cross
 
 # The program alone: no GoogleTest needed. A tree that make test has
 # configured builds its tests too.
@@ -46,6 +46,12 @@ build-sanitize: need-gtest
 	cmake -S . -B $(BUILD)-sanitize -DBRINDLE_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
 
+# Every fallback that a system without Linux's extras (macOS, the BSDs)
+# takes: the copy loop in place of copy_file_range, and no AVX2 scans.
+build-fallback: need-gtest
+	cmake -S . -B $(BUILD)-fallback -DBRINDLE_FALLBACKS=ON -DBUILD_TESTING=ON >/dev/null
+	cmake --build $(BUILD)-fallback -j $(JOBS)
+
 # The program alone, then the example project's two builds. CONFIGURE holds
 # more options for CMake, as dist-check gives it.
 demo:
@@ -53,15 +59,45 @@ demo:
 	cmake --build $(BUILD) -j $(JOBS) --target brindle
 	$(MAKE) -C examples BRINDLE=$(CURDIR)/$(BUILD)/brindle demo
 
-# Every test of the Linux builds, then every golden case against the Windows
-# build under Wine; a build without tests is an error, not a pass. dist-check
-# builds the program from the source tarball with the tests off, as a
-# machine without GoogleTest does.
-test: build-tests build-sanitize need-mandoc need-m68k-as
+# Every test of the three Linux builds (plain, sanitizers, fallbacks); then
+# every golden case against the Windows build under Wine, and every test of
+# the arm64 and s390x builds under qemu-user. A build without tests is an
+# error, not a pass. dist-check builds the program from the source tarball
+# with the tests off, as a machine without GoogleTest does.
+test: build-tests build-sanitize build-fallback need-mandoc need-m68k-as
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 	ctest --test-dir $(BUILD)-sanitize --output-on-failure --no-tests=error -j $(JOBS)
+	ctest --test-dir $(BUILD)-fallback --output-on-failure --no-tests=error -j $(JOBS)
 	$(MAKE) test-windows
+	$(MAKE) test-cross
 	$(MAKE) dist-check
+
+# Cross builds for arm64 and for big-endian s390x (build-arm64, build-s390x),
+# each with its unit tests, fuzz replays and golden cases run under qemu-user
+# (the emulator its toolchain file in cmake/ names, since binfmt_misc may be
+# missing); the tests start the cross-built brindle through it too. Each
+# stage says how long it took.
+CROSS_ARCHES := arm64 s390x
+CPU_arm64 := aarch64
+CPU_s390x := s390x
+
+test-cross: $(addprefix test-cross-,$(CROSS_ARCHES))
+
+test-cross-%: need-cross
+	@start=$$(date +%s); \
+	  cmake -S . -B build-$* -DCMAKE_TOOLCHAIN_FILE=cmake/$(CPU_$*)-linux-gnu.cmake \
+	    -DBUILD_TESTING=ON >/dev/null && \
+	  cmake --build build-$* -j $(JOBS) && \
+	  echo "test-cross: $* build took $$(($$(date +%s) - start)) s"
+	@start=$$(date +%s); \
+	  ctest --test-dir build-$* --output-on-failure --no-tests=error -j $(JOBS); status=$$?; \
+	  echo "test-cross: $* tests under qemu-$(CPU_$*) took $$(($$(date +%s) - start)) s"; \
+	  exit $$status
+
+# The cross compilers, GoogleTest's sources and qemu-user.
+CROSS_PACKAGES := g++-aarch64-linux-gnu g++-s390x-linux-gnu googletest qemu-user
+need-cross:
+	$(call need,{ command -v aarch64-linux-gnu-g++ && command -v s390x-linux-gnu-g++ && command -v qemu-aarch64 && command -v qemu-s390x && test -f /usr/src/googletest/CMakeLists.txt; },$(CROSS_PACKAGES),the cross builds)
 
 # The tests need GoogleTest (Debian package libgtest-dev).
 need-gtest:
@@ -150,18 +186,29 @@ uninstall:
 	  echo "-- Removing: $$file"; rm -f "$$file"; done < $(RELEASE)/installed-files.txt
 	@rm -f $(RELEASE)/installed-files.txt
 
-# The Debian package, from a Release build with the man page gzipped and the
-# copyright and changelog from packaging/debian.
-deb:
-	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DBRINDLE_GZIP_MAN=ON -DBRINDLE_DEBIAN_DOCS=ON >/dev/null
+# The Debian packages, for this machine (build-deb) and for arm64
+# (build-deb-arm64, cross-built), from Release builds with the man page
+# gzipped and the copyright and changelog from packaging/debian.
+DEB_FLAGS := -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBRINDLE_GZIP_MAN=ON -DBRINDLE_DEBIAN_DOCS=ON
+deb: deb-native deb-arm64
+
+deb-native:
+	cmake -S . -B build-deb $(DEB_FLAGS) >/dev/null
 	cmake --build build-deb -j $(JOBS)
 	cd build-deb && cpack -G DEB >/dev/null
 	@ls build-deb/brindle_*.deb
 
-# Unpacks the package into a scratch root and runs what it installed.
+deb-arm64: need-cross
+	cmake -S . -B build-deb-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake $(DEB_FLAGS) >/dev/null
+	cmake --build build-deb-arm64 -j $(JOBS)
+	cd build-deb-arm64 && cpack -G DEB >/dev/null
+	@ls build-deb-arm64/brindle_*.deb
+
+# Unpacks each package into a scratch root and runs what it installed (the
+# arm64 one under qemu-user).
 deb-test: deb need-lintian
 	tests/deb_check build-deb/brindle_*.deb
+	BRINDLE_TEST_RUNNER="$(CURDIR)/tests/qemu_runner aarch64" tests/deb_check build-deb-arm64/brindle_*.deb
 
 # The package check runs lintian.
 need-lintian:

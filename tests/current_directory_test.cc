@@ -437,8 +437,9 @@ TEST_F(CurrentDirectory, WritableCurrentDirectoryMakesOnlyTheOutputsTemporary) {
 // The same run in a read-only directory tries the very name the writable one
 // made, step for step, and writes the output in place directly instead.
 TEST_F(CurrentDirectory, ReadOnlyCurrentDirectoryAdvancesTheCounterAsIfTemporariesWereMade) {
-  std::string strace = FindStrace();
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  std::string why;
+  std::string strace = FindStrace(why);
+  if (strace.empty()) GTEST_SKIP() << why;
   if (!LetNobodyIn(dir_)) GTEST_SKIP() << "user nobody cannot reach the binary";
   for (const char* directory : {"rw", "ro"}) {
     MakeModules(directory);
@@ -510,8 +511,9 @@ TEST_F(CurrentDirectory, ExistenceTestsCreateNoFile) {
 // The same seen by strace: with short names, the output is the only file
 // the run makes or removes in the current directory.
 TEST_F(CurrentDirectory, ExistenceTestsCreateNoFileUnderStrace) {
-  std::string strace = FindStrace();
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  std::string why;
+  std::string strace = FindStrace(why);
+  if (strace.empty()) GTEST_SKIP() << why;
   if (!LetNobodyIn(dir_)) GTEST_SKIP() << "user nobody cannot reach the binary";
   MakeModules(".");
   WriteFile("c.s", CrLf({"\tC"}));

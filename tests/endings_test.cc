@@ -65,7 +65,7 @@ class StartedRun {
  public:
   StartedRun(const std::string& consoleDir, const std::vector<std::string>& arguments)
       : out_(consoleDir + "/console.out"), err_(consoleDir + "/console.err") {
-    std::vector<std::string> words = {BRINDLE_BINARY};
+    std::vector<std::string> words = BinaryCommand();
     words.insert(words.end(), arguments.begin(), arguments.end());
     int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -181,6 +181,8 @@ TEST_F(Faults, ShellMetacharactersAreJustPartsOfNames) {
 constexpr std::uint32_t AuditArch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
 constexpr std::uint32_t AuditArch = AUDIT_ARCH_AARCH64;
+#elif defined(__s390x__)
+constexpr std::uint32_t AuditArch = AUDIT_ARCH_S390X;
 #else
 constexpr std::uint32_t AuditArch = 0;  // the seccomp check is skipped
 #endif
@@ -224,11 +226,13 @@ TEST_F(Faults, NoOtherProgramStartsWhateverTheNames) {
   if (child == 0) {
     int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, 1), dup2(quiet, 2);
-    if (!ForbidStartingPrograms()) _exit(125);
+    if (!ForbidStartingPrograms()) _exit(errno == EINVAL ? 124 : 125);
     _exit(RunBrindle(names.arguments));
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 124)
+    GTEST_SKIP() << "no seccomp filter is taken here (qemu-user refuses a guest's filter)";
   ASSERT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
       << "the run tried to start another process";
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
@@ -236,8 +240,9 @@ TEST_F(Faults, NoOtherProgramStartsWhateverTheNames) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   ExpectOnlyTheOutput(names);
 
-  std::string strace = FindStrace();
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed; the seccomp check ran";
+  std::string why;
+  std::string strace = FindStrace(why);
+  if (strace.empty()) GTEST_SKIP() << why << "; the seccomp check ran";
   std::string log = dir_ + "/strace.log";
   status = RunUnderStrace(strace, {"-f", "-qq", "-e", "trace=execve,execveat", "-o", log},
                           names.arguments);
@@ -320,8 +325,9 @@ TEST_F(Faults, FilesNamedLikeTemporariesAreNeverTouched) {
 // makes the system refuse), the temporary is kept beside the output: it
 // holds the only complete merge, and the stop names both files.
 TEST_F(Faults, FailedCopyBackKeepsTheTemporary) {
-  std::string strace = FindStrace();
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  std::string why;
+  std::string strace = FindStrace(why);
+  if (strace.empty()) GTEST_SKIP() << why;
   WriteFile("a.s", CrLf({"\tNOP"}));
   struct Case {
     const char* what;
@@ -393,16 +399,16 @@ TEST_F(Faults, EightRunsAtOnceInOneDirectoryKeepToTheirOwnTemporaries) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::vector<pid_t> pids;
     for (int k = 0; k < Runs; ++k) {
+      std::vector<std::string> words = BinaryCommand();
+      words.insert(words.end(), arguments[k].begin(), arguments[k].end());
       std::vector<char*> argv;
-      std::string program = BRINDLE_BINARY;
-      argv.push_back(program.data());
-      for (std::string& argument : arguments[k]) argv.push_back(argument.data());
+      for (std::string& word : words) argv.push_back(word.data());
       argv.push_back(nullptr);
       posix_spawn_file_actions_t actions;
       posix_spawn_file_actions_init(&actions);
       posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
       pid_t pid;
-      ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+      ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
       posix_spawn_file_actions_destroy(&actions);
       pids.push_back(pid);
     }
@@ -445,10 +451,13 @@ TEST_F(Faults, ConsoleReaderGoneAwayDoesNotStopTheMerge) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, console[1], 1);
   posix_spawn_file_actions_adddup2(&actions, console[1], 2);
-  std::string program = BRINDLE_BINARY, output = "-oout.s", input = "a.s";
-  char* argv[] = {program.data(), output.data(), input.data(), nullptr};
+  std::vector<std::string> words = BinaryCommand();
+  words.insert(words.end(), {"-oout.s", "a.s"});
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
   int status = 0;
   waitpid(pid, &status, 0);
   posix_spawn_file_actions_destroy(&actions);

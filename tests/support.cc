@@ -125,11 +125,16 @@ std::vector<std::string> WordsOf(const char* variable) {
 // BRINDLE_TEST_BINARY names another build of the program to run (brindle.exe,
 // an arm64 build), and BRINDLE_TEST_RUNNER the command that runs it (wine,
 // qemu-aarch64 -L ...): the same cases then judge that build.
-RunResult RunBinary(const std::vector<std::string>& arguments, void (*prepare)(),
-                    const std::optional<std::string>& input) {
+std::vector<std::string> BinaryCommand() {
   std::vector<std::string> command = WordsOf("BRINDLE_TEST_RUNNER");
   const char* binary = std::getenv("BRINDLE_TEST_BINARY");
   command.push_back(binary != nullptr && *binary != '\0' ? binary : BRINDLE_BINARY);
+  return command;
+}
+
+RunResult RunBinary(const std::vector<std::string>& arguments, void (*prepare)(),
+                    const std::optional<std::string>& input) {
+  std::vector<std::string> command = BinaryCommand();
   command.insert(command.end(), arguments.begin(), arguments.end());
   return RunProgram(command.front(), {command.begin() + 1, command.end()}, prepare, input);
 }
@@ -222,10 +227,15 @@ bool LetNobodyIn(const std::string& directory) {
          OthersCanReach(BRINDLE_BINARY);
 }
 
-std::string FindStrace() {
+std::string FindStrace(std::string& why) {
+  if (!WordsOf("BRINDLE_TEST_RUNNER").empty()) {
+    why = "strace would follow the runner, not the binary";
+    return "";
+  }
   for (const char* path : {"/usr/bin/strace", "/bin/strace", "/usr/local/bin/strace"}) {
     if (access(path, X_OK) == 0) return path;
   }
+  why = "strace is not installed";
   return "";
 }
 

@@ -47,6 +47,10 @@ RunResult RunInProcess(const std::vector<std::string>& arguments);
 RunResult RunBinary(const std::vector<std::string>& arguments, void (*prepare)() = nullptr,
                     const std::optional<std::string>& input = std::nullopt);
 
+// The command RunBinary starts before the arguments: BRINDLE_TEST_RUNNER's
+// words, then BRINDLE_TEST_BINARY or the built binary.
+std::vector<std::string> BinaryCommand();
+
 // Runs program (a path) as RunBinary runs the built binary; status 127 when
 // it cannot be started.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
@@ -74,8 +78,10 @@ bool OthersCanReach(const std::string& path);
 // when nobody could not reach it or the binary after all.
 bool LetNobodyIn(const std::string& directory);
 
-// The path of strace when it is installed; empty otherwise.
-std::string FindStrace();
+// The path of strace when it can follow the binary; empty, with the reason
+// in why, when it is not installed or the binary runs through
+// BRINDLE_TEST_RUNNER (strace would follow the runner, such as qemu).
+std::string FindStrace(std::string& why);
 
 // Runs the built binary under strace with straceOptions (which name the
 // log), with standard input, output and error on /dev/null; LeakSanitizer,

@@ -74,8 +74,9 @@ double Total(const std::map<std::string, double>& calls) {
 // regular file and which file it is, which the output checks and reading the
 // module then trust. A long name costs no more: it is read directly.
 TEST_F(SystemCalls, AModuleTakesAnOpenASizeTheReadsAndAClose) {
-  std::string strace = FindStrace();
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  std::string why;
+  std::string strace = FindStrace(why);
+  if (strace.empty()) GTEST_SKIP() << why;
   struct Case {
     const char* what;
     const char* pattern;  // the module's name on disk, from its number

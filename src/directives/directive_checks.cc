@@ -344,7 +344,7 @@ std::string QuotedText(std::string_view text) {
     } else if (c == '"' || c == '\\') {
       quoted += '\\';
       quoted += c;
-    } else if ((c >= 0 && c < ' ') || c == '\x7f') {
+    } else if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') {
       char escape[8];
       std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
       quoted += escape;

@@ -27,7 +27,7 @@ std::string NearestFile(DirectoryListings& listings, const std::string& name) {
   std::string base = UpperCase(path.substr(path.find_last_of('/') + 1));
   auto typeable = [](const std::string& candidate) {
     for (char c : candidate) {
-      if ((c >= 0 && c < ' ') || c == '\x7f') return false;
+      if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') return false;
     }
     return true;
   };

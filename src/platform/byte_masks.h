@@ -6,14 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(BRINDLE_FALLBACKS)
 #include <immintrin.h>
 #define BRINDLE_WIDE_SCAN 1
 #endif
 
+#include "platform/byte_lanes.h"
 #include "platform/platform.h"
 #include "platform/run_scan.h"
 
@@ -29,53 +27,32 @@ struct ByteMasks {
   std::uint64_t cr = 0, lf = 0, rare = 0;
 };
 
-// Sixteen bytes at a time (SSE2, which every x86-64 has), else byte by byte.
+// Sixteen bytes at a time (SSE2, which every x86-64 has; NEON on arm64).
 // Always inlined, so that they are worked out inside the loops that use them
 // (the wide ones are, since the loops that use them are flattened).
 template <LineMark Mark>
 __attribute__((always_inline)) inline ByteMasks NarrowMasks(const char* p) {
-  ByteMasks m;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  const __m128i nul = _mm_setzero_si128(), ctrlZ = _mm_set1_epi8(CtrlZ);
-  const __m128i semicolon = _mm_set1_epi8(';'), hash = _mm_set1_epi8('#');
-  auto bits = [](__m128i hits, int part) {
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
-           << (16 * part);
-  };
-  __m128i rareParts[4];
-  __m128i anyRare = _mm_setzero_si128();
+  const Bytes16 cr = Splat('\r'), lf = Splat('\n'), nul = Splat('\0'), ctrlZ = Splat(CtrlZ);
+  const Bytes16 semicolon = Splat(';'), hash = Splat('#');
+  BlockBits crBits, lfBits;
+  Bytes16 rareParts[4];
+  Bytes16 anyRare = {};
   for (int part = 0; part < 4; ++part) {
     const char* at = p + 16 * part;
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    m.cr |= bits(_mm_cmpeq_epi8(bytes, cr), part);
-    m.lf |= bits(_mm_cmpeq_epi8(bytes, lf), part);
-    __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, ctrlZ));
-    if constexpr (Mark == LineMark::Semicolon)
-      found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, semicolon));
-    if constexpr (Mark == LineMark::Directive) {
-      __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
-      found = _mm_or_si128(
-          found, _mm_and_si128(_mm_cmpeq_epi8(bytes, semicolon), _mm_cmpeq_epi8(next, hash)));
-    }
+    Bytes16 bytes = Load(at);
+    crBits.Add(part, bytes == cr);
+    lfBits.Add(part, bytes == lf);
+    Bytes16 found = (bytes == nul) | (bytes == ctrlZ);
+    if constexpr (Mark == LineMark::Semicolon) found |= bytes == semicolon;
+    if constexpr (Mark == LineMark::Directive)
+      found |= (bytes == semicolon) & (Load(at + 1) == hash);
     rareParts[part] = found;
-    anyRare = _mm_or_si128(anyRare, found);
+    anyRare |= found;
   }
-  if (_mm_movemask_epi8(anyRare)) {
-    for (int part = 0; part < 4; ++part) m.rare |= bits(rareParts[part], part);
-  }
-#else
-  for (int k = 0; k < 64; ++k) {
-    std::uint64_t bit = std::uint64_t{1} << k;
-    char c = p[k];
-    if (c == '\r') m.cr |= bit;
-    if (c == '\n') m.lf |= bit;
-    bool found = c == '\0' || c == CtrlZ;
-    if (Mark == LineMark::Semicolon) found = found || c == ';';
-    if (Mark == LineMark::Directive) found = found || (c == ';' && p[k + 1] == '#');
-    if (found) m.rare |= bit;
-  }
-#endif
+  ByteMasks m;
+  m.cr = crBits.Mask();
+  m.lf = lfBits.Mask();
+  if (AnyLane(anyRare)) m.rare = BlockMask(rareParts);
   return m;
 }
 

@@ -16,31 +16,20 @@ struct CutMasks {
 };
 
 __attribute__((always_inline)) inline CutMasks NarrowCutMasks(const char* p) {
-  CutMasks m;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  const __m128i semicolon = _mm_set1_epi8(';'), quote = _mm_set1_epi8('"');
+  const Bytes16 cr = Splat('\r'), lf = Splat('\n'), semicolon = Splat(';'), quote = Splat('"');
+  BlockBits crBits, lfBits, semicolonBits, quoteBits;
   for (int part = 0; part < 4; ++part) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-    auto bits = [&](__m128i against) {
-      return static_cast<std::uint64_t>(
-                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, against))))
-             << (16 * part);
-    };
-    m.cr |= bits(cr);
-    m.lf |= bits(lf);
-    m.semicolon |= bits(semicolon);
-    m.quote |= bits(quote);
+    Bytes16 bytes = Load(p + 16 * part);
+    crBits.Add(part, bytes == cr);
+    lfBits.Add(part, bytes == lf);
+    semicolonBits.Add(part, bytes == semicolon);
+    quoteBits.Add(part, bytes == quote);
   }
-#else
-  for (int k = 0; k < 64; ++k) {
-    std::uint64_t bit = std::uint64_t{1} << k;
-    if (p[k] == '\r') m.cr |= bit;
-    if (p[k] == '\n') m.lf |= bit;
-    if (p[k] == ';') m.semicolon |= bit;
-    if (p[k] == '"') m.quote |= bit;
-  }
-#endif
+  CutMasks m;
+  m.cr = crBits.Mask();
+  m.lf = lfBits.Mask();
+  m.semicolon = semicolonBits.Mask();
+  m.quote = quoteBits.Mask();
   return m;
 }
 

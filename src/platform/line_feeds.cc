@@ -68,18 +68,13 @@ std::size_t CountLineFeeds(std::string_view text) {
   std::size_t count = 0;
   const char* p = text.data();
   const char* end = p + text.size();
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+  const Bytes16 lf = Splat('\n');
   while (end - p >= 16) {
-    __m128i counters = zero;
-    for (int steps = 0; steps < 255 && end - p >= 16; ++steps, p += 16) {
-      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(bytes, lf));
-    }
-    __m128i sums = _mm_sad_epu8(counters, zero);
-    count += static_cast<std::size_t>(_mm_extract_epi16(sums, 0) + _mm_extract_epi16(sums, 4));
+    Counts16 counts = {};
+    for (int steps = 0; steps < 255 && end - p >= 16; ++steps, p += 16)
+      counts -= __builtin_convertvector(Load(p) == lf, Counts16);
+    count += SumOfLanes(counts);
   }
-#endif
   for (; p < end; ++p) count += *p == '\n';
   return count;
 }

@@ -15,27 +15,17 @@ bool IsSpecial(char c) { return c == '\r' || c == '\n' || c == '\0' || c == Ctrl
 
 }  // namespace
 
-#if defined(__SSE2__)
 // Sixteen bytes are tested at a time.
 const char* FindSpecial(const char* p, const char* end) {
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  const __m128i nul = _mm_setzero_si128(), ctrlZ = _mm_set1_epi8(CtrlZ);
+  const Bytes16 cr = Splat('\r'), lf = Splat('\n'), nul = Splat('\0'), ctrlZ = Splat(CtrlZ);
   for (; end - p >= 16; p += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hits =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                     _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, ctrlZ)));
-    if (int mask = _mm_movemask_epi8(hits)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    Bytes16 bytes = Load(p);
+    Bytes16 hits = ((bytes == cr) | (bytes == lf)) | ((bytes == nul) | (bytes == ctrlZ));
+    if (std::uint64_t mask = LaneMask(hits)) return p + __builtin_ctzll(mask) / LaneBits;
   }
   while (p < end && !IsSpecial(*p)) ++p;
   return p;
 }
-#else
-const char* FindSpecial(const char* p, const char* end) {
-  while (p < end && !IsSpecial(*p)) ++p;
-  return p;
-}
-#endif
 
 namespace {
 
@@ -73,70 +63,55 @@ struct CleanBlocks {
 // are worked out in vector registers from the bytes themselves and the bytes
 // one before and one after them, so only the line feeds come out as a mask.
 // The block with a fault goes into record as RecordFaults would record it.
-// Sixteen bytes at a time (SSE2).
+// Sixteen bytes at a time.
 template <LineMark Mark>
 __attribute__((always_inline)) inline CleanBlocks NarrowCleanBlocks(const char* data,
                                                                     std::size_t block,
                                                                     std::size_t end,
                                                                     BlockFaults& record) {
   CleanBlocks clean;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  const __m128i nul = _mm_setzero_si128(), ctrlZ = _mm_set1_epi8(CtrlZ);
-  const __m128i semicolon = _mm_set1_epi8(';'), hash = _mm_set1_epi8('#');
-  __m128i loneSeen = _mm_setzero_si128();
+  const Bytes16 cr = Splat('\r'), lf = Splat('\n'), nul = Splat('\0'), ctrlZ = Splat(CtrlZ);
+  const Bytes16 semicolon = Splat(';'), hash = Splat('#');
+  Bytes16 loneSeen = {};
   for (; end - block > 64; block += 64) {
-    __m128i faults = _mm_setzero_si128(), lone = _mm_setzero_si128();
-    __m128i foundParts[4], loneParts[4];
-    std::uint64_t lineFeeds = 0;
+    Bytes16 faults = {}, lone = {};
+    Bytes16 foundParts[4], loneParts[4];
+    BlockBits lineFeedBits;
     for (int part = 0; part < 4; ++part) {
       const char* at = data + block + 16 * part;
-      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
-      __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
-      __m128i isCr = _mm_cmpeq_epi8(bytes, cr), isLf = _mm_cmpeq_epi8(bytes, lf);
-      __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, ctrlZ));
-      if constexpr (Mark == LineMark::Semicolon)
-        found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, semicolon));
-      if constexpr (Mark == LineMark::Directive)
-        found = _mm_or_si128(
-            found, _mm_and_si128(_mm_cmpeq_epi8(bytes, semicolon), _mm_cmpeq_epi8(after, hash)));
+      Bytes16 bytes = Load(at), before = Load(at - 1), after = Load(at + 1);
+      Bytes16 isCr = bytes == cr, isLf = bytes == lf;
+      Bytes16 found = (bytes == nul) | (bytes == ctrlZ);
+      if constexpr (Mark == LineMark::Semicolon) found |= bytes == semicolon;
+      if constexpr (Mark == LineMark::Directive) found |= (bytes == semicolon) & (after == hash);
       // A CR without its LF, and a line end right after a line feed.
-      found = _mm_or_si128(found, _mm_andnot_si128(_mm_cmpeq_epi8(after, lf), isCr));
-      found =
-          _mm_or_si128(found, _mm_and_si128(_mm_cmpeq_epi8(before, lf), _mm_or_si128(isCr, isLf)));
+      found |= isCr & ~(after == lf);
+      found |= (before == lf) & (isCr | isLf);
       foundParts[part] = found;
-      loneParts[part] = _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), isLf);
-      faults = _mm_or_si128(faults, found);
-      lone = _mm_or_si128(lone, loneParts[part]);
-      lineFeeds |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(isLf)))
-                   << (16 * part);
+      loneParts[part] = isLf & ~(before == cr);
+      faults |= found;
+      lone |= loneParts[part];
+      lineFeedBits.Add(part, isLf);
     }
-    if (_mm_movemask_epi8(faults)) {
+    std::uint64_t lineFeeds = lineFeedBits.Mask();
+    if (AnyLane(faults)) {
       // The block with a fault is recorded as RecordFaults records it.
       record.block = block;
       record.mark = Mark;
       record.lineFeeds = lineFeeds;
-      record.loneLineFeeds = record.faults = 0;
+      BlockBits faultBits, loneBits;
       for (int part = 0; part < 4; ++part) {
-        auto bits = [part](__m128i hits) {
-          return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
-                 << (16 * part);
-        };
-        record.faults |= bits(foundParts[part]);
-        record.loneLineFeeds |= bits(loneParts[part]);
+        faultBits.Add(part, foundParts[part]);
+        loneBits.Add(part, loneParts[part]);
       }
+      record.faults = faultBits.Mask();
+      record.loneLineFeeds = loneBits.Mask();
       break;
     }
-    loneSeen = _mm_or_si128(loneSeen, lone);
+    loneSeen |= lone;
     if (lineFeeds) clean.runEnd = block + 64 - static_cast<std::size_t>(__builtin_clzll(lineFeeds));
   }
-  clean.lone = _mm_movemask_epi8(loneSeen) != 0;
-#else
-  (void)data;
-  (void)end;
-  (void)record;
-#endif
+  clean.lone = AnyLane(loneSeen);
   clean.block = block;
   return clean;
 }
@@ -229,7 +204,7 @@ __attribute__((always_inline)) inline RunEnd PlainRunEnd(const char* data, std::
     if (lineEnds) runEnd = block + 64 - static_cast<std::size_t>(__builtin_clzll(lineEnds));
     if (faults) break;
     // The sweep stops at a block with a fault, which the next turn judges
-    // bit by bit, or where the buffer ends (without SSE2 it takes no block).
+    // bit by bit, or where the buffer ends.
     CleanBlocks clean = Clean(data, block + 64, end, last);
     if (clean.runEnd) runEnd = clean.runEnd;
     lone |= clean.lone;

@@ -23,7 +23,7 @@ define need
 	  echo "make $(or $(MAKECMDGOALS),all) needs $(2) for $(3): apt-get install $(2)" >&2; exit 1; }
 endef
 
-.PHONY: all build build-tests build-sanitize build-fallback demo test need-gtest need-mandoc need-m68k-as fuzz bench \
+.PHONY: all build build-tests build-sanitize build-fallback demo test check-tests check-sanitize check-fallback need-gtest need-mandoc need-m68k-as fuzz bench \
   install uninstall deb deb-native deb-arm64 deb-test need-lintian dist dist-check clean \
   build-windows test-windows zip need-mingw need-wine test-cross need-cross
 
@@ -61,16 +61,24 @@ demo:
 
 # Every test of the three Linux builds (plain, sanitizers, fallbacks); then
 # every golden case against the Windows build under Wine, and every test of
-# the arm64 and s390x builds under qemu-user. A build without tests is an
-# error, not a pass. dist-check builds the program from the source tarball
-# with the tests off, as a machine without GoogleTest does.
-test: build-tests build-sanitize build-fallback need-mandoc need-m68k-as
-	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
-	ctest --test-dir $(BUILD)-sanitize --output-on-failure --no-tests=error -j $(JOBS)
-	ctest --test-dir $(BUILD)-fallback --output-on-failure --no-tests=error -j $(JOBS)
-	$(MAKE) test-windows
-	$(MAKE) test-cross
-	$(MAKE) dist-check
+# the arm64 and s390x builds under qemu-user; then dist-check, which builds
+# the program from the source tarball with the tests off, as a machine
+# without GoogleTest does. Each stage says how long it took, and the times
+# are listed again at the end.
+TEST_STAGES := build-tests check-tests build-sanitize check-sanitize \
+  build-fallback check-fallback test-windows test-cross dist-check
+
+test: need-mandoc need-m68k-as
+	@times=""; for stage in $(TEST_STAGES); do \
+	  start=$$(date +%s); \
+	  $(MAKE) $$stage || exit 1; \
+	  took="$$stage: $$(($$(date +%s) - start)) s"; \
+	  echo "make test: $$took"; times="$$times  $$took\n"; \
+	done; printf "make test: every stage passed\n$$times"
+
+# A build's tests; a build without tests is an error, not a pass.
+check-tests check-sanitize check-fallback: check-%: need-mandoc need-m68k-as
+	ctest --test-dir $(BUILD)$(if $(filter tests,$*),,-$*) --output-on-failure --no-tests=error -j $(JOBS)
 
 # Cross builds for arm64 and for big-endian s390x (build-arm64, build-s390x),
 # each with its unit tests, fuzz replays and golden cases run under qemu-user

@@ -1,7 +1,8 @@
-// Inside the platform layer: the calls it makes of the system, one
-// implementation per system (system_calls_posix.cc, system_calls_win32.cc)
-// picked by the build. Paths are resolved names with "/" between components;
-// a failure leaves errno set, so that every system's messages read alike.
+// Inside the platform layer: the calls it makes of the system, with one
+// implementation for each system, system_calls_posix.cc and
+// system_calls_win32.cc, picked by the build. Paths are resolved names with
+// "/" between components; a failure leaves errno set, so that every system's
+// messages read alike.
 #ifndef BRINDLE_PLATFORM_SYSTEM_CALLS_H_
 #define BRINDLE_PLATFORM_SYSTEM_CALLS_H_
 

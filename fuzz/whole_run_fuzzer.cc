@@ -1,8 +1,8 @@
 // The whole run, in-process, on fuzzed arguments and fuzzed files in a
 // scratch directory: it never crashes and never writes outside its
-// directory. Only the output and the dependency file (-m) may change: the
-// output unless -w, --check or --map is given, the dependency file only when
-// such a build succeeds, and then it holds well-formed rules. No run leaves
+// directory. Only the output and the dependency file (-m) may change, and
+// only when a build without -w, --check or --map succeeds: a failed run
+// leaves both as they were. The dependency file then holds well-formed rules. No run leaves
 // a temporary behind, whether it succeeds or fails, so any -w, --check or
 // --map run changes no file at all, and two of those three together fail
 // and change nothing; --help and --version
@@ -365,12 +365,14 @@ void CheckRun(int status, const Request& request, const std::map<std::string, st
   Check(!request.answered || status == 0, "--help and --version succeed");
   Check(Snapshot(Scratch) == outsideBefore, "nothing outside the run's directory changes");
   bool succeeded = status == 0;
-  // -w, --check and --map write nothing, and the rules follow only a run that
-  // wrote its output.
+  // -w, --check and --map write nothing, and a failed run leaves the output
+  // and the rules byte for byte as they were: each is renamed into place
+  // only at a successful end (the fixture holds no output that would be
+  // written directly but the FIFO, which holds no bytes).
   std::set<std::string> keys;
-  if (!request.answered && !WritesNothing(request)) {
+  if (!request.answered && !WritesNothing(request) && succeeded) {
     keys.insert(request.output);
-    if (succeeded) keys.insert(request.dependency);
+    keys.insert(request.dependency);
   }
   keys.erase("");
   // --check and --map leave no file, also when the directives stop them.

@@ -143,9 +143,10 @@ TEST_F(BadInput, MillionsOfBlocksAreFollowedWithoutRecursion) {
       {{"-oout.s", "nested.s"}, 0, CrLf({"\tOUTER"}), ""},  // the same, switched off
       // never closed: the next module starts afresh
       {{"-oout.s", "unclosed.s", "next.s"}, 0, CrLf({"\tNEXT"}), ""},
-      // the first ENDIF closes the base block, the second finds nothing
-      {{"-oout.s", "-q", "inner.s", "close.s"}, 1, CrLf({"\tINNER"}), ""},
-      {{"-oout.s", "close.s"}, 1, "", "Corrupted stack.\r\n"},
+      // the first ENDIF closes the base block, the second finds nothing,
+      // and the failed run leaves no output
+      {{"-oout.s", "-q", "inner.s", "close.s"}, 1, "<missing>", ""},
+      {{"-oout.s", "close.s"}, 1, "<missing>", "Corrupted stack.\r\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));

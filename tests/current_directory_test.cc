@@ -469,6 +469,8 @@ TEST_F(CurrentDirectory, ReadOnlyCurrentDirectoryAdvancesTheCounterAsIfTemporari
       if (TemporaryCounter(call.paths.empty() ? "" : call.paths[0]) < 0) continue;
       EXPECT_EQ(call.succeeded, writable) << call.call << " " << call.paths[0];
     }
+    // The output belongs to root, whose ownership nobody cannot give a
+    // temporary: its bytes are written through it instead.
     EXPECT_EQ(TemporariesTried(calls, true), writable ? made : std::vector<long>{})
         << "its bytes written in place, then removed";
   }
@@ -508,8 +510,9 @@ TEST_F(CurrentDirectory, ExistenceTestsCreateNoFile) {
   }
 }
 
-// The same seen by strace: with short names, the output is the only file
-// the run makes or removes in the current directory.
+// The same seen by strace: with short names, the output and its one
+// temporary, renamed to it, are the only files the run makes or removes in
+// the current directory.
 TEST_F(CurrentDirectory, ExistenceTestsCreateNoFileUnderStrace) {
   std::string why;
   std::string strace = FindStrace(why);
@@ -523,8 +526,15 @@ TEST_F(CurrentDirectory, ExistenceTestsCreateNoFileUnderStrace) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadFile("out.s"), CrLf({"\tA", "\tB", "\tC", "\tB", "\tA"}));
   std::vector<std::string> entries = EntriesMadeOrRemovedIn(dir_, run.trace);
-  ASSERT_EQ(entries.size(), 1u) << run.trace;
-  EXPECT_TRUE(entries[0] == "openat out.s" || entries[0] == "open out.s") << entries[0];
+  ASSERT_EQ(entries.size(), 3u) << run.trace;
+  const std::string temporary = entries[0].substr(entries[0].find(' ') + 1);
+  EXPECT_GE(TemporaryCounter(temporary), 0) << entries[0];
+  const char* const kCalls[] = {"open", "rename", "rename"};
+  const std::string kPaths[] = {temporary, temporary, "out.s"};
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_TRUE(StartsWith(entries[k], kCalls[k])) << entries[k];
+    EXPECT_EQ(entries[k].substr(entries[k].find(' ') + 1), kPaths[k]);
+  }
   std::vector<std::string> after = before;
   after.push_back("out.s");
   std::sort(after.begin(), after.end());

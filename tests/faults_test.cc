@@ -331,23 +331,29 @@ TEST_F(Faults, FailedCopyBackKeepsTheTemporary) {
   WriteFile("a.s", CrLf({"\tNOP"}));
   struct Case {
     const char* what;
-    const char* refused;  // the call made to fail, and how
+    std::vector<std::string> refused;  // the calls made to fail, and how
     bool outputThere;
   };
   const Case kCases[] = {
-      {"a new output, renamed", "rename:error=EXDEV", false},
-      {"an existing output, written in place", "copy_file_range:error=ENOSPC", true},
+      {"a new output, renamed", {"rename:error=EXDEV"}, false},
+      // the system refuses the rename over it, so its bytes are written through
+      {"an existing output, written in place",
+       {"rename:error=EXDEV", "copy_file_range:error=ENOSPC"},
+       true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     mkdir("sub", 0755);
     if (c.outputThere) WriteFile("sub/longoutputname.s", CrLf({"\tOLD"}));
+    std::vector<std::string> words = {"-f", "-qq", "-o", "/dev/null"};
+    for (const std::string& refused : c.refused) {
+      words.push_back("-e");
+      words.push_back("inject=" + refused);
+    }
+    words.insert(words.end(), {BRINDLE_BINARY, "-osub/longoutputname.s", "a.s"});
     RunResult run =
-        RunProgram(strace,
-                   {"-f", "-qq", "-o", "/dev/null", "-e", std::string("inject=") + c.refused,
-                    BRINDLE_BINARY, "-osub/longoutputname.s", "a.s"},
-                   [] { setenv("ASAN_OPTIONS", "detect_leaks=0", 1); });
-    if (run.status == 0 && run.err.empty()) GTEST_SKIP() << "strace cannot inject " << c.refused;
+        RunProgram(strace, words, [] { setenv("ASAN_OPTIONS", "detect_leaks=0", 1); });
+    if (run.status == 0 && run.err.empty()) GTEST_SKIP() << "strace cannot inject " << c.refused[0];
     std::string reason = ExpectFatalStop(run, false);
     std::vector<std::string> temporaries;
     for (const std::string& name : ListFiles("sub")) {

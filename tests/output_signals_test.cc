@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/system_calls.h"
 #include "support.h"
 
 namespace {
@@ -62,7 +63,7 @@ TEST_F(OutputSignals, AnEndingSignalRemovesTheTemporary) {
       FileTable files;
       if (CreateTemporary(files, 1, "00000005.TMP", "Out.s") != Creation::Made) _exit(3);
       WriteLine(files, 1, "PARTIAL");
-      if (c.keptBefore) KeepTemporary();
+      if (c.keptBefore) ForgetTemporary("00000005.TMP");
       raise(c.signalNumber);
     });
     EXPECT_EQ(c.ending.signalled, ending.signalled);
@@ -71,6 +72,26 @@ TEST_F(OutputSignals, AnEndingSignalRemovesTheTemporary) {
               ListFiles());
     unlink("00000005.TMP");
   }
+}
+
+// Two temporaries are watched at once, the output's and the dependency
+// file's, and both are removed; one that has taken its file's place is left
+// alone, and its place goes to the next temporary.
+TEST_F(OutputSignals, BothTemporariesAreRemoved) {
+  Ending ending = RunChild([&] {
+    FileTable files;
+    if (CreateTemporary(files, 1, "00000005.TMP", "Out.s") != Creation::Made ||
+        CreateTemporary(files, 2, "00000006.TMP", "Rules.d") != Creation::Made)
+      _exit(3);
+    CloseFileNumber(files, 2);
+    std::vector<Placing> placing = {{"00000006.TMP", "rules.d"}};
+    if (!PlaceWatchedTemporaries(placing) || !placing[0].placed) _exit(4);
+    if (CreateTemporary(files, 2, "00000007.TMP", "Other.s") != Creation::Made) _exit(5);
+    raise(SIGTERM);
+  });
+  EXPECT_TRUE(ending.signalled);
+  EXPECT_EQ(SIGTERM, ending.number);
+  EXPECT_EQ(std::vector<std::string>{"rules.d"}, ListFiles());
 }
 
 }  // namespace

@@ -126,4 +126,56 @@ TEST_F(SystemCalls, AModuleTakesAnOpenASizeTheReadsAndAClose) {
   }
 }
 
+// Replacing an ordinary existing output, short or long named, is one rename
+// of its temporary: no byte of it is copied or read back.
+TEST_F(SystemCalls, ReplacingAnOutputIsOneRenameAndNoCopy) {
+  std::string why;
+  std::string strace = FindStrace(why);
+  if (strace.empty()) GTEST_SKIP() << why;
+  WriteFile("a.s", CrLf({"\tNEW"}));
+  for (const char* output : {"out.s", "long_output_name.s"}) {
+    SCOPED_TRACE(output);
+    WriteFile(output, "OLD\r\n");
+    char logName[] = "/tmp/brindle-calls-XXXXXX";
+    int logFd = mkstemp(logName);
+    ASSERT_GE(logFd, 0);
+    close(logFd);
+    int status = RunUnderStrace(
+        strace, {"-f", "-qq", "-e", "trace=%file,%desc,copy_file_range,sendfile", "-o", logName},
+        {std::string("-o") + output, "a.s"});
+    std::string trace;
+    ReadWholeFile(logName, trace);
+    unlink(logName);
+    if (trace.find("execve(\"" BRINDLE_BINARY "\"") == std::string::npos)
+      GTEST_SKIP() << "strace cannot follow the binary here";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(output), CrLf({"\tNEW"}));
+    // The temporary is the file made with O_EXCL; its descriptor is the one
+    // that open returns, until it is closed.
+    std::string temporaryFd;
+    bool made = false;
+    int renames = 0;
+    for (const StraceCall& call : StraceCalls(trace)) {
+      if (call.line.find("O_EXCL") != std::string::npos) {
+        temporaryFd = call.line.substr(call.line.rfind(" = ") + 3);
+        made = true;
+      }
+      if (call.name == "close" && !temporaryFd.empty() &&
+          call.line.find("close(" + temporaryFd + ")") != std::string::npos) {
+        temporaryFd.clear();
+      }
+      if (call.name.rfind("rename", 0) == 0) ++renames;
+      EXPECT_NE(call.name, "copy_file_range") << call.line;
+      EXPECT_NE(call.name, "sendfile") << call.line;
+      bool reads = call.name == "read" || call.name == "pread64";
+      EXPECT_FALSE(reads && !temporaryFd.empty() &&
+                   call.line.find("(" + temporaryFd + ",") != std::string::npos)
+          << "the temporary is read back: " << call.line;
+      EXPECT_FALSE(reads && call.line.find(".TMP") != std::string::npos) << call.line;
+    }
+    EXPECT_TRUE(made) << trace;
+    EXPECT_EQ(renames, 1) << trace;
+  }
+}
+
 }  // namespace

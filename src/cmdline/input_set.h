@@ -40,6 +40,7 @@ struct InputSet {
   std::string OutputPath;                  // -o resolved once: what is opened, replaced and mapped
   std::string DependencyName;              // -m, upper-cased; empty: no dependency file
   std::string DependencyTypedName;         // -m in the letter case the user typed
+  std::string DependencyPath;              // -m resolved once, as the output is
   std::uint64_t TracedLine = 0;            // -w: the output line to trace back; 0: none
   std::vector<std::string> InputNames;     // the existing input modules, in order
   int InputCount = 0;                      // the number of InputNames

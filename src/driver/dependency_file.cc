@@ -7,19 +7,22 @@
 
 namespace {
 
-// Writing the rules over the output or over a file that was read would
-// destroy it; the same file however named: letter case, "./", links.
-bool WouldOverwriteAFileUsed(const std::string& path, const InputSet& inputs, FileAccess& files,
-                             std::string& message) {
-  FileId dependency, output;
-  if (!IdentifyPath(path, dependency)) return false;
-  if (IdentifyPath(inputs.OutputPath, output) && output == dependency) {
-    message = "Dependency file " + inputs.DependencyName + " is also the output file.";
-    return true;
-  }
-  if (!IsAnInput(files, inputs, dependency)) return false;
-  message = "Dependency file " + inputs.DependencyName + " is also an input file.";
-  return true;
+// The directory part of a resolved path, "" for a bare name.
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Two resolved paths of which neither names a file yet name the same one:
+// the same directory, and the same last component, letter case ignored as a
+// name is looked up.
+bool SameNewFile(const std::string& a, const std::string& b) {
+  FileId directoryA, directoryB;
+  std::string inA = DirectoryOf(a), inB = DirectoryOf(b);
+  if (!IdentifyPath(inA.empty() ? "." : inA, directoryA) ||
+      !IdentifyPath(inB.empty() ? "." : inB, directoryB) || !(directoryA == directoryB))
+    return false;
+  return CaseBlindEqual()(a.substr(inA.size()), b.substr(inB.size()));
 }
 
 }  // namespace
@@ -43,11 +46,22 @@ std::string DependencyRules(const std::string& target,
   return rules;
 }
 
-bool WriteDependencyFile(const InputSet& inputs, FileAccess& files, std::string& message) {
-  // The listings know the output the run made, however its name is spelt here.
-  std::string path =
-      ResolveOutputName(files.Listings, inputs.DependencyName, inputs.DependencyTypedName);
-  if (WouldOverwriteAFileUsed(path, inputs, files, message)) return false;
+bool DependencyFileIsFree(const InputSet& inputs, FileAccess& files, std::string& message) {
+  FileId dependency, output;
+  bool exists = IdentifyPath(inputs.DependencyPath, dependency);
+  bool outputExists = IdentifyPath(inputs.OutputPath, output);
+  bool isOutput = exists ? outputExists && output == dependency
+                         : !outputExists && SameNewFile(inputs.DependencyPath, inputs.OutputPath);
+  if (isOutput) {
+    message = "Dependency file " + inputs.DependencyName + " is also the output file.";
+    return false;
+  }
+  if (!exists || !IsAnInput(files, inputs, dependency)) return true;
+  message = "Dependency file " + inputs.DependencyName + " is also an input file.";
+  return false;
+}
+
+void WriteDependencyFile(const InputSet& inputs, FileAccess& files, const OpenedFile& rules) {
   std::vector<std::string> prerequisites;
   std::unordered_set<std::string> seen;
   auto add = [&](const std::string& name) {
@@ -56,11 +70,6 @@ bool WriteDependencyFile(const InputSet& inputs, FileAccess& files, std::string&
   };
   for (const std::string& name : inputs.ListNamesRead) add(name);
   for (const std::string& name : inputs.InputNames) add(name);
-
-  int number = LowestFreeFileNumber(files.Files);
-  OpenOutputForWriting(files.Files, files.Listings, number, path, inputs.DependencyTypedName);
-  WriteLines(files.Files, number,
+  WriteLines(files.Files, rules.fileNumber,
              DependencyRules(PlainPath(inputs.OutputTypedName), prerequisites));
-  CloseFileNumber(files.Files, number);
-  return true;
 }

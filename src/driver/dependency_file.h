@@ -17,10 +17,14 @@ std::string MakeQuoted(const std::string& name);
 std::string DependencyRules(const std::string& target,
                             const std::vector<std::string>& prerequisites);
 
-// Writes inputs.DependencyName after a successful run: the output as typed,
-// every list file read and every module merged, each once, in first-use
-// order. False, with the message and nothing written, when that file is the
-// output or an input.
-bool WriteDependencyFile(const InputSet& inputs, FileAccess& files, std::string& message);
+// False, with the message, when the dependency file would be written over
+// the output or over a file the run reads: the same file however named
+// (letter case, "./", links), or the same name when neither exists yet.
+bool DependencyFileIsFree(const InputSet& inputs, FileAccess& files, std::string& message);
+
+// Writes the rules of a successful run to rules, the dependency file opened
+// to Write: the output as typed, every list file read and every module
+// merged, each once, in first-use order.
+void WriteDependencyFile(const InputSet& inputs, FileAccess& files, const OpenedFile& rules);
 
 #endif  // BRINDLE_DRIVER_DEPENDENCY_FILE_H_

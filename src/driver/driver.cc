@@ -67,6 +67,11 @@ bool AnsweredHelpOrVersion(const Options& options) {
   return false;
 }
 
+// A run that writes its output: not one of -w, --check and --map.
+bool Builds(const Options& options) {
+  return !options.TraceGiven && !options.CheckWanted && !options.MapWanted;
+}
+
 // The console lines of a run; --map leaves standard output to the messages.
 void Say(const Options& options, const std::string& line) {
   if (!options.QuietMode && !options.MapWanted) PrintLine(line);
@@ -136,18 +141,28 @@ std::uint64_t MergeModule(Run& run, std::size_t index, const OpenedFile& output,
   return lines.written;
 }
 
+// The record of a file the run writes, before it is opened.
+OpenedFile FileToWrite(const std::string& typedName, const std::string& path) {
+  OpenedFile file;
+  file.requestedName = typedName;
+  file.path = path;
+  file.mode = OpenMode::Write;
+  return file;
+}
+
 }  // namespace
 
 Difference MergeModules(Run& run, LineTrace& trace) {
   const Options& options = run.options;
   const bool quiet = options.QuietMode;
-  bool writing = !options.TraceGiven && !options.CheckWanted && !options.MapWanted;
-  OpenedFile output;
-  output.requestedName = run.inputs.OutputTypedName;
-  output.path = run.inputs.OutputPath;
-  output.mode = OpenMode::Write;
+  bool writing = Builds(options);
+  OpenedFile output = FileToWrite(run.inputs.OutputTypedName, run.inputs.OutputPath);
+  OpenedFile rules = FileToWrite(run.inputs.DependencyTypedName, run.inputs.DependencyPath);
+  const bool withRules = writing && !run.inputs.DependencyName.empty();
   std::string message;
-  if (writing && !OpenFile(run.files, output, message)) Fail(quiet, message);
+  // Both names are met before any module is read.
+  if (writing) OpenFile(run.files, output, message);
+  if (withRules) OpenFile(run.files, rules, message);
   // --map traces lines of the output the assembler read: the merge has to be
   // that file, byte for byte.
   bool comparing = false;
@@ -164,13 +179,13 @@ Difference MergeModules(Run& run, LineTrace& trace) {
   }
 
   if (comparing) return CloseChecked(run.files, output);
-  // Closing puts a temporary output in its place; the rules follow it.
-  if (writing) {
+  // The rules take their place before the output, so that no interruption
+  // leaves a new output beside rules that do not name what it was made from.
+  if (withRules) {
+    WriteDependencyFile(run.inputs, run.files, rules);
+    CloseFiles(run.files, {&rules, &output});
+  } else if (writing) {
     CloseFile(run.files, output);
-    if (!run.inputs.DependencyName.empty() &&
-        !WriteDependencyFile(run.inputs, run.files, message)) {
-      Fail(quiet, message);
-    }
   }
   return {};
 }
@@ -187,6 +202,10 @@ void PrepareRun(Run& run) {
   }
   run.inputs.OutputPath =
       ResolveOutputName(run.files.Listings, run.inputs.OutputName, run.inputs.OutputTypedName);
+  if (!run.inputs.DependencyName.empty()) {
+    run.inputs.DependencyPath = ResolveOutputName(
+        run.files.Listings, run.inputs.DependencyName, run.inputs.DependencyTypedName);
+  }
   run.directives.SymbolList = SeedSymbolList(options.Symbols);
   if (options.CheckWanted) StartChecks(run.checks, options.Symbols);
   ShowSummary(run);
@@ -194,6 +213,11 @@ void PrepareRun(Run& run) {
   // Writing into a file that is still to be read would destroy it.
   if (OutputIsAnInput(run)) {
     Fail(options.QuietMode, "Output file " + run.inputs.OutputName + " is also an input file.");
+  }
+  // So would writing the rules over the output or over an input.
+  if (Builds(options) && !run.inputs.DependencyName.empty() &&
+      !DependencyFileIsFree(run.inputs, run.files, message)) {
+    Fail(options.QuietMode, message);
   }
 }
 

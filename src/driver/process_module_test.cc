@@ -182,6 +182,7 @@ TEST_F(ProcessModuleTest, ModuleRemovedAfterTheListingCannotBeOpened) {
     EXPECT_FALSE(Process(name));
     EXPECT_EQ("Unable to open " + std::string(name) + ".", message_);
   }
+  EXPECT_EQ("", Output());
   EXPECT_EQ((std::vector<std::string>{"out.s"}), ListFiles()) << "no temporary is left";
 }
 

@@ -1,5 +1,5 @@
 // Temporary names, the existence test, and opening files: quoted and long
-// names read directly, and such an output written to a temporary beside it.
+// names read directly, and an output written to a temporary beside it.
 #include "fileio/file_access.h"
 
 #include <algorithm>
@@ -25,21 +25,22 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-// A quoted or long-named output that is missing or a regular file is written
-// to a temporary made in its own directory, so a failed run never touches
-// it. Where that directory takes no new file, it is written in place.
+// An output that is missing or a regular file is written to a temporary made
+// beside the file it becomes, so a failed run never touches that file.
+// Where that directory takes no new file, an existing output is written in
+// place.
 void OpenForWriting(FileAccess& files, OpenedFile& file) {
   file.actualName = file.path;
   file.viaTemp = false;
-  if (NeedsShortName(file.requestedName) &&
-      ExamineOutput(file.path, file.requestedName) != OutputKind::Other) {
-    const std::string directory = DirectoryOf(file.path);
+  if (ExamineOutput(file.path, file.requestedName, file.target) != OutputKind::Other) {
+    const std::string directory = DirectoryOf(file.target);
     for (;;) {
       std::string temporary = directory + MakeTempName(files, directory, false, 0);
       Creation made = CreateTemporary(files.Files, file.fileNumber, temporary, file.requestedName);
       if (made == Creation::Made) {
         NoteFileMade(files.Listings, temporary);
-        files.OutputTemporary = file.actualName = temporary;
+        files.Temporaries.push_back(temporary);
+        file.actualName = temporary;
         file.viaTemp = true;
         return;
       }
@@ -112,21 +113,29 @@ bool OpenFile(FileAccess& files, OpenedFile& file, std::string& message) {
   return true;
 }
 
-void CloseFile(FileAccess& files, OpenedFile& file) {
-  CloseFileNumber(files.Files, file.fileNumber);
-  if (!file.viaTemp) return;
-  // From here a failure keeps the temporary: it holds the only complete merge.
-  files.OutputTemporary.clear();
-  ReplaceOutput(files.Listings, file.actualName, file.path, file.requestedName);
+void CloseFile(FileAccess& files, OpenedFile& file) { CloseFiles(files, {&file}); }
+
+void CloseFiles(FileAccess& files, const std::vector<OpenedFile*>& written) {
+  std::vector<FinishedTemporary> finished;
+  for (OpenedFile* file : written) {
+    if (!file->viaTemp) {
+      CloseFileNumber(files.Files, file->fileNumber);
+      continue;
+    }
+    finished.push_back(FinishTemporary(files.Files, file->fileNumber, file->actualName,
+                                       file->target, file->requestedName));
+  }
+  PlaceTemporaries(files.Listings, finished, files.Temporaries);
 }
 
 Difference CloseChecked(FileAccess& files, OpenedFile& file) {
   return FinishComparing(files.Files, file.fileNumber);
 }
 
+FileAccess::~FileAccess() { AbandonFiles(*this); }
+
 void AbandonFiles(FileAccess& files) {
   CloseAllFiles(files.Files);
-  if (files.OutputTemporary.empty()) return;
-  RemoveTemporary(files.Listings, files.OutputTemporary);
-  files.OutputTemporary.clear();
+  for (const std::string& temporary : files.Temporaries) RemoveTemporary(files.Listings, temporary);
+  files.Temporaries.clear();
 }

@@ -5,15 +5,23 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
-// Everything a run needs to reach files, owned by the run.
+// Everything a run needs to reach files, owned by the run. Temporaries
+// still there when it goes are removed, as after a failed run.
 struct FileAccess {
+  FileAccess() = default;
+  ~FileAccess();
+  FileAccess(const FileAccess&) = delete;
+  FileAccess& operator=(const FileAccess&) = delete;
+
   std::int32_t TempCounter = 0;  // seeded from the clock, then one step per temporary name
   FileTable Files;               // the open file numbers
   DirectoryListings Listings;    // directories looked into, for case-insensitive names
-  std::string OutputTemporary;   // the output's temporary from its creation until CloseFile
+  std::vector<std::string> Temporaries;  // those of the output and the dependency file, from
+                                         // their creation until they take their files' places
 };
 
 // What OpenFile does with a file.
@@ -27,10 +35,11 @@ enum class OpenMode {
 struct OpenedFile {
   std::string requestedName;  // as the caller gave it: may be quoted, may carry directories
   std::string path;           // Write: the output's path, resolved once (ResolveOutputName)
-  std::string actualName;     // the path open: the file itself, or the output's temporary
+  std::string actualName;     // the path open: the file itself, or a temporary beside it
   int fileNumber = 0;         // the lowest number free when OpenFile began
-  bool viaTemp = false;       // actualName is a temporary that becomes path at CloseFile
+  bool viaTemp = false;       // actualName is a temporary that takes target's place at CloseFile
   OpenMode mode = OpenMode::Read;
+  std::string target;         // Write: the file path's links finally name, which the temporary replaces
 };
 
 // The next temporary name (8 digits + ".TMP"), never one that is in the
@@ -50,20 +59,27 @@ bool NeedsShortName(const std::string& name);
 // Opens file.requestedName in file.mode; false, with "<name> does not exist."
 // as message and nothing open, when a file to read is missing. A quoted or
 // long name is read directly, the counter stepping as if a copy had been
-// made; such an output is written to a temporary in its own directory. To
-// Check, file.path is opened when it holds a regular file; false otherwise,
-// with no message.
+// made. To Write, file.path is met at once: a name the system refuses stops
+// the run here; a regular file, or none yet, is written to a temporary made
+// in the directory of the file its links name, and changes only when the
+// file is closed. To Check, file.path is opened when it holds a regular
+// file; false otherwise, with no message.
 bool OpenFile(FileAccess& files, OpenedFile& file, std::string& message);
 
-// Closes the file; a temporary output then takes the output's place.
+// Closes the file; a temporary then takes its file's place.
 void CloseFile(FileAccess& files, OpenedFile& file);
+
+// Closes files written in one run: every temporary is finished before any
+// takes its file's place, and then they do so in the order given, renames
+// that follow one another as one step to a signal that ends the program.
+void CloseFiles(FileAccess& files, const std::vector<OpenedFile*>& written);
 
 // Closes a file opened to Check: where its bytes first differ from the lines
 // given it.
 Difference CloseChecked(FileAccess& files, OpenedFile& file);
 
 // After a run that failed: closes every file as it stands and removes the
-// output's temporary, leaving the named output as it was.
+// temporaries, leaving the output and the dependency file as they were.
 void AbandonFiles(FileAccess& files);
 
 #endif  // BRINDLE_FILEIO_FILE_ACCESS_H_

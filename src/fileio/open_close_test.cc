@@ -87,11 +87,13 @@ TEST_F(FileAccessTest, ReadingAQuotedOrLongNameReadsTheFileItself) {
   }
 }
 
-// The temporary is made in the output's own directory; the named file keeps
-// its old content until the close, then holds the new content in place.
-TEST_F(FileAccessTest, WritingAQuotedOrLongNameReplacesItOnlyAtClose) {
+// The temporary is made in the output's own directory, whatever the name;
+// the named file keeps its old content until the close, then holds the new
+// content under its own name.
+TEST_F(FileAccessTest, WritingAnOutputReplacesItOnlyAtClose) {
   WriteFile("my out.s", "OLD\r\n");
   WriteFile("sub/longoutput.s", "OLD\r\n");
+  WriteFile("sub/out.s", "OLD\r\n");
   struct Case {
     const char* requested;
     const char* typed;
@@ -101,6 +103,7 @@ TEST_F(FileAccessTest, WritingAQuotedOrLongNameReplacesItOnlyAtClose) {
   const Case kCases[] = {
       {"\"MY OUT.S\"", "\"my out.s\"", ".", "my out.s"},
       {"SUB\\LONGOUTPUT.S", "sub\\LongOutput.s", "sub", "sub/longoutput.s"},  // found in any case
+      {"SUB\\OUT.S", "sub\\OUT.S", "sub", "sub/out.s"},  // a short name the same way
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.requested);
@@ -111,7 +114,7 @@ TEST_F(FileAccessTest, WritingAQuotedOrLongNameReplacesItOnlyAtClose) {
     EXPECT_TRUE(file.viaTemp);
     EXPECT_EQ(counter + 1, files_.TempCounter);
     ASSERT_TRUE(IsTempName(file.actualName)) << file.actualName;
-    EXPECT_EQ(file.actualName, files_.OutputTemporary);
+    EXPECT_EQ(std::vector<std::string>{file.actualName}, files_.Temporaries);
     EXPECT_EQ(there.size() + 1, ListFiles(c.directory).size()) << "the temporary is beside it";
     EXPECT_EQ(std::string(c.directory) == "." ? std::string::npos : std::strlen(c.directory),
               file.actualName.find('/'));
@@ -120,7 +123,7 @@ TEST_F(FileAccessTest, WritingAQuotedOrLongNameReplacesItOnlyAtClose) {
     EXPECT_EQ("OLD\r\n", ReadFile(c.written));
     CloseFile(files_, file);
     EXPECT_EQ("NEW\r\n", ReadFile(c.written));
-    EXPECT_EQ("", files_.OutputTemporary);
+    EXPECT_EQ(std::vector<std::string>{}, files_.Temporaries);
     EXPECT_EQ(here, ListFiles());
     EXPECT_EQ(there, ListFiles(c.directory));
   }
@@ -134,8 +137,8 @@ TEST_F(FileAccessTest, WritingCreatesANewFileWithTheTypedSpelling) {
     const char* created;
   };
   const Case kCases[] = {
-      {"OUT.S", "Out.s", "Out.s"},                       // short: written directly
-      {"LONGOUTPUT.S", "LongOutput.s", "LongOutput.s"},  // long: renamed from a temporary
+      {"OUT.S", "Out.s", "Out.s"},                       // short: renamed from a temporary
+      {"LONGOUTPUT.S", "LongOutput.s", "LongOutput.s"},  // long: the same
       {"\"MY OUT.S\"", "\"My Out.s\"", "My Out.s"},      // quotes removed
       {"SUB\\NEWOUTPUT.S", "Sub\\NewOutput.s", "sub/NewOutput.s"},  // directory found anyway
   };
@@ -151,24 +154,11 @@ TEST_F(FileAccessTest, WritingCreatesANewFileWithTheTypedSpelling) {
   EXPECT_EQ((std::vector<std::string>{"NewOutput.s", "keep.s"}), ListFiles("sub"));
 }
 
-TEST_F(FileAccessTest, WritingAShortNameEmptiesTheFileFoundInAnyCase) {
-  WriteFile("out.s", "OLD\r\n");
-  std::int32_t counter = files_.TempCounter;
-  OpenedFile file = Output("OUT.S", "OUT.S");
-  ASSERT_TRUE(Open(file));
-  EXPECT_FALSE(file.viaTemp);
-  EXPECT_EQ("out.s", file.actualName);
-  EXPECT_EQ(counter, files_.TempCounter) << "no temporary for a short name";
-  EXPECT_EQ("", ReadFile("out.s"));
-  CloseFile(files_, file);
-  EXPECT_EQ((std::vector<std::string>{"out.s"}), ListFiles());
-}
-
 // A failed run leaves the named output as it was and no temporary.
 TEST_F(FileAccessTest, AbandonedOutputLeavesTheNamedFileAndNoTemporary) {
   WriteFile("longoutput.s", "OLD\r\n");
   WriteFile("sub/keep.s", "");
-  for (const char* typed : {"longoutput.s", "\"sub/new out.s\""}) {
+  for (const char* typed : {"longoutput.s", "LONGOUTPUT.S", "\"sub/new out.s\""}) {
     SCOPED_TRACE(typed);
     FileAccess files;
     OpenedFile file;
@@ -180,7 +170,7 @@ TEST_F(FileAccessTest, AbandonedOutputLeavesTheNamedFileAndNoTemporary) {
     ASSERT_TRUE(file.viaTemp);
     WriteLine(files.Files, file.fileNumber, "PARTIAL");
     AbandonFiles(files);
-    EXPECT_EQ("", files.OutputTemporary);
+    EXPECT_EQ(std::vector<std::string>{}, files.Temporaries);
     EXPECT_EQ(1, LowestFreeFileNumber(files.Files));
     EXPECT_EQ((std::vector<std::string>{"longoutput.s", "sub"}), ListFiles());
     EXPECT_EQ((std::vector<std::string>{"keep.s"}), ListFiles("sub"));
@@ -188,11 +178,14 @@ TEST_F(FileAccessTest, AbandonedOutputLeavesTheNamedFileAndNoTemporary) {
   }
 }
 
-// The output is met at the open, before anything is read: a missing
-// directory, or a file that may not be written, stops the run there, named
-// as typed, and no temporary is made.
+// The output is met at the open, before anything is read: whatever the
+// system says of its name but "does not exist", and a file that may not be
+// written, stops the run there, named as typed, and no temporary is made.
 TEST_F(FileAccessTest, OutputThatCannotBeWrittenStopsAtTheOpen) {
   ASSERT_EQ(0, mkdir("dir.s", 0755));
+  ASSERT_EQ(0, symlink("loop_b.s", "loop_a.s"));
+  ASSERT_EQ(0, symlink("loop_a.s", "loop_b.s"));
+  const std::string tooLong = "dir.s/" + std::string(300, 'x') + ".s";
   struct Case {
     const char* typed;
     int error;
@@ -205,6 +198,9 @@ TEST_F(FileAccessTest, OutputThatCannotBeWrittenStopsAtTheOpen) {
       {"\"dir.s\"", EISDIR},           // an existing directory gets no temporary
       {"\"\"", ENOENT},                // quotes alone name no file
       {"\"nodir/\"", EISDIR},          // nor does a name ending in "/"
+      {tooLong.c_str(), ENAMETOOLONG},  // more than the file system holds, in a directory that is there
+      {"loop_a.s", ELOOP},              // a loop of links
+      {"out.s/x.s", ENOENT},            // short names are met the same way
   };
   WriteFile("longoutput.s", "OLD\r\n");
   for (const Case& c : kCases) {
@@ -212,8 +208,9 @@ TEST_F(FileAccessTest, OutputThatCannotBeWrittenStopsAtTheOpen) {
     OpenedFile file = Output(c.typed, c.typed);
     EXPECT_EQ(std::string("Cannot create ") + c.typed + ": " + std::strerror(c.error) + ".",
               RefusalOf([&] { Open(file); }));
-    EXPECT_EQ("", files_.OutputTemporary);
-    EXPECT_EQ((std::vector<std::string>{"dir.s", "longoutput.s"}), ListFiles());
+    EXPECT_EQ(std::vector<std::string>{}, files_.Temporaries);
+    EXPECT_EQ((std::vector<std::string>{"dir.s", "longoutput.s", "loop_a.s", "loop_b.s"}),
+              ListFiles());
     EXPECT_EQ("OLD\r\n", ReadFile("longoutput.s"));
   }
 }

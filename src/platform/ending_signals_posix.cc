@@ -1,5 +1,6 @@
-// The output's temporary removed when SIGINT, SIGTERM or SIGHUP ends the
-// program: the one value a signal handler reaches is the temporary's path.
+// The temporaries removed when SIGINT, SIGTERM or SIGHUP ends the program:
+// the values a signal handler reaches are the paths of the output's
+// temporary and the dependency file's.
 #include <errno.h>
 #include <signal.h>
 #include <unistd.h>
@@ -12,9 +13,9 @@
 
 namespace {
 
-// The path of the temporary to remove when a signal ends the program; null
-// when none.
-std::atomic<char*> PendingTemporary{nullptr};
+// The paths of the temporaries to remove when a signal ends the program;
+// null where none.
+std::atomic<char*> PendingTemporaries[2] = {{nullptr}, {nullptr}};
 
 constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -22,8 +23,10 @@ constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // have without the handler.
 extern "C" void RemoveTemporaryAndEnd(int signalNumber) {
   int saved = errno;
-  char* path = PendingTemporary.load();
-  if (path != nullptr) unlink(path);
+  for (std::atomic<char*>& pending : PendingTemporaries) {
+    char* path = pending.load();
+    if (path != nullptr) unlink(path);
+  }
   errno = saved;
   raise(signalNumber);  // the handler was reset on entry, and the signal is not held
 }
@@ -61,9 +64,21 @@ class SignalsHeld {
   sigset_t before_;
 };
 
-void SetPendingTemporary(const std::string& path) {
-  char* copy = path.empty() ? nullptr : strdup(path.c_str());
-  free(PendingTemporary.exchange(copy));
+// Watches path in a free place; false when both are taken.
+bool Watch(const std::string& path) {
+  for (std::atomic<char*>& pending : PendingTemporaries) {
+    if (pending.load() != nullptr) continue;
+    pending.store(strdup(path.c_str()));
+    return true;
+  }
+  return false;
+}
+
+void Unwatch(const std::string& path) {
+  for (std::atomic<char*>& pending : PendingTemporaries) {
+    char* held = pending.load();
+    if (held != nullptr && path == held) free(pending.exchange(nullptr));
+  }
 }
 
 }  // namespace
@@ -71,17 +86,32 @@ void SetPendingTemporary(const std::string& path) {
 FileHandle CreateWatchedTemporary(const std::string& path) {
   CatchEndingSignals();
   SignalsHeld held;
-  SetPendingTemporary(path);
+  if (!Watch(path)) {
+    errno = EMFILE;
+    return NoFile;
+  }
   FileHandle file = OpenPath(path, Opening::MakeNew);
   if (file == NoFile) {
     int saved = errno;
-    SetPendingTemporary("");
+    Unwatch(path);
     errno = saved;
   }
   return file;
 }
 
-void ForgetTemporary() {
+void ForgetTemporary(const std::string& path) {
   SignalsHeld held;
-  SetPendingTemporary("");
+  Unwatch(path);
+}
+
+bool PlaceWatchedTemporaries(std::vector<Placing>& placings) {
+  SignalsHeld held;
+  for (Placing& placing : placings) {
+    bool placed = placing.existing ? ReplacePath(placing.temporary, placing.target)
+                                   : RenamePath(placing.temporary, placing.target);
+    if (!placed) return false;
+    Unwatch(placing.temporary);
+    placing.placed = true;
+  }
+  return true;
 }

@@ -1,6 +1,6 @@
-// The output's temporary removed when Ctrl-C, Ctrl-Break or a closed console
-// ends the program: the one value the console's handler reaches is the
-// temporary's path.
+// The temporaries removed when Ctrl-C, Ctrl-Break or a closed console ends
+// the program: the values the console's handler reaches are the paths of
+// the output's temporary and the dependency file's.
 #include <windows.h>
 
 #include <atomic>
@@ -12,20 +12,45 @@
 
 namespace {
 
-// The full path of the temporary to remove when the console ends the
-// program; null when none. The handler runs on a thread of its own and takes
-// the path over, so it is never freed under it.
-std::atomic<wchar_t*> PendingTemporary{nullptr};
+// The full paths of the temporaries to remove when the console ends the
+// program; null where none. The handler runs on a thread of its own and
+// takes a path over, so it is never freed under it.
+std::atomic<wchar_t*> PendingTemporaries[2] = {{nullptr}, {nullptr}};
 
-// Removes the temporary; the handler after it, in the end the system's, then
-// ends the program. A temporary still open goes when the program does.
+// Removes the temporaries; the handler after it, in the end the system's,
+// then ends the program. A temporary still open goes when the program does.
 BOOL WINAPI RemoveTemporaryAndEnd(DWORD) {
-  wchar_t* path = PendingTemporary.exchange(nullptr);
-  if (path != nullptr) DeleteFileW(path);
+  for (std::atomic<wchar_t*>& pending : PendingTemporaries) {
+    wchar_t* path = pending.exchange(nullptr);
+    if (path != nullptr) DeleteFileW(path);
+  }
   return FALSE;
 }
 
-void SetPendingTemporary(wchar_t* path) { std::free(PendingTemporary.exchange(path)); }
+wchar_t* CopyOf(const std::wstring& text) {
+  auto* copy = static_cast<wchar_t*>(std::malloc((text.size() + 1) * sizeof(wchar_t)));
+  if (copy != nullptr) std::wmemcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+void Watch(const std::string& path) {
+  wchar_t* copy = CopyOf(FullWidePath(path));
+  for (std::atomic<wchar_t*>& pending : PendingTemporaries) {
+    wchar_t* none = nullptr;
+    if (pending.compare_exchange_strong(none, copy)) return;
+  }
+  std::free(copy);
+}
+
+// Takes the path back from the handler, unless it has taken it first.
+void Unwatch(const std::string& path) {
+  const std::wstring full = FullWidePath(path);
+  for (std::atomic<wchar_t*>& pending : PendingTemporaries) {
+    wchar_t* held = pending.load();
+    if (held == nullptr || full != held) continue;
+    if (pending.compare_exchange_strong(held, nullptr)) std::free(held);
+  }
+}
 
 }  // namespace
 
@@ -36,13 +61,19 @@ FileHandle CreateWatchedTemporary(const std::string& path) {
   SetConsoleCtrlHandler(RemoveTemporaryAndEnd, FALSE);
   SetConsoleCtrlHandler(RemoveTemporaryAndEnd, TRUE);
   FileHandle file = OpenPath(path, Opening::MakeNew);
-  if (file != NoFile) {
-    std::wstring full = FullWidePath(path);
-    auto* copy = static_cast<wchar_t*>(std::malloc((full.size() + 1) * sizeof(wchar_t)));
-    if (copy != nullptr) std::wmemcpy(copy, full.c_str(), full.size() + 1);
-    SetPendingTemporary(copy);
-  }
+  if (file != NoFile) Watch(path);
   return file;
 }
 
-void ForgetTemporary() { SetPendingTemporary(nullptr); }
+void ForgetTemporary(const std::string& path) { Unwatch(path); }
+
+bool PlaceWatchedTemporaries(std::vector<Placing>& placings) {
+  for (Placing& placing : placings) {
+    bool placed = placing.existing ? ReplacePath(placing.temporary, placing.target)
+                                   : RenamePath(placing.temporary, placing.target);
+    if (!placed) return false;
+    Unwatch(placing.temporary);
+    placing.placed = true;
+  }
+  return true;
+}

@@ -1,5 +1,7 @@
-// The output's temporary: made beside the output, removed when the run or a
-// signal ends it early, and put in the output's place at a successful end.
+// The temporaries of the output and the dependency file: made beside the
+// file they stand for, removed when the run or a signal ends it early, and
+// put in that file's place at a successful end.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -30,61 +32,35 @@ bool CopyBytes(FileHandle in, FileHandle out, std::uint64_t& copied) {
   }
 }
 
-// Writes the temporary's bytes through out, the existing output, and cuts
-// what is left of its old content; false, with errno set, when refused.
+// Writes the temporary's bytes through out, the existing file, and cuts what
+// is left of its old content; false, with errno set, when refused.
 bool CopyInPlace(FileHandle in, FileHandle out) {
   std::uint64_t copied = 0;
   return CopyBytes(in, out, copied) && CutAfter(out, copied);
 }
 
-}  // namespace
-
-OutputKind ExamineOutput(const std::string& path, const std::string& name) {
-  // A path that names no file (a name of quotes alone, or one ending in "/")
-  // can take no temporary's place; opening it directly says why.
-  if (path.empty() || path.back() == '/') return OutputKind::Other;
-  PathFacts facts;
-  if (!ExaminePath(path, facts)) return OutputKind::Missing;
-  if (!facts.Regular) return OutputKind::Other;
-  // Asked now, so that an output the run could not replace stops it before
-  // anything is read, as the open of a short name does.
-  if (!MayWrite(path)) Refused("create", name);
-  return OutputKind::RegularFile;
+// The temporary is the run's to remove no longer.
+void Settle(const std::string& temporary, std::vector<std::string>& pending) {
+  ForgetTemporary(temporary);
+  pending.erase(std::remove(pending.begin(), pending.end(), temporary), pending.end());
 }
 
-Creation CreateTemporary(FileTable& files, int number, const std::string& path,
-                         const std::string& name) {
-  FileHandle file = CreateWatchedTemporary(path);
-  if (file != NoFile) {
-    ClaimForWriting(files, number, file, path);
-    return Creation::Made;
-  }
-  if (errno == EEXIST) return Creation::NameTaken;
-  if (errno == EACCES || errno == EROFS || errno == EPERM) return Creation::DirectoryRefuses;
-  Refused("create", name);
+// A refusal from here keeps the temporary: it holds the only complete merge.
+[[noreturn]] void Kept(const FinishedTemporary& file, std::vector<std::string>& pending) {
+  int saved = errno;
+  Settle(file.temporary, pending);
+  errno = saved;
+  CopyRefused(file.temporary, file.name);
 }
 
-// A signal may remove the temporary until it is renamed; once the output's
-// own bytes start to change, the temporary holds the only complete merge.
-void ReplaceOutput(DirectoryListings& listings, const std::string& temporary,
-                   const std::string& path, const std::string& name) {
-  FileHandle out = OpenPath(path, Opening::Write);
-  if (out == NoFile && errno == ENOENT && EntryExists(path)) {
-    // A link to a file still to be made stays a link, as for a short name.
-    out = OpenPath(path, Opening::WriteOrMake);
-  } else if (out == NoFile && errno == ENOENT) {
-    bool renamed = RenamePath(temporary, path);
-    int saved = errno;
-    KeepTemporary();
-    errno = saved;
-    if (!renamed) CopyRefused(temporary, name);
-    NoteFileRemoved(listings, temporary);
-    NoteFileMade(listings, path);
-    return;
-  }
-  KeepTemporary();
-  if (out == NoFile) CopyRefused(temporary, name);
-  FileHandle in = OpenPath(temporary, Opening::Read);
+// The temporary's bytes written through the file at target, which keeps its
+// links, owner and attributes; then the temporary goes.
+void CopyThrough(DirectoryListings& listings, const FinishedTemporary& file,
+                 std::vector<std::string>& pending) {
+  Settle(file.temporary, pending);
+  FileHandle out = OpenPath(file.target, Opening::WriteOrMake);
+  if (out == NoFile) Kept(file, pending);
+  FileHandle in = OpenPath(file.temporary, Opening::Read);
   bool copied = in != NoFile && CopyInPlace(in, out);
   int saved = errno;
   if (in != NoFile) CloseFileHandle(in);
@@ -93,15 +69,98 @@ void ReplaceOutput(DirectoryListings& listings, const std::string& temporary,
     copied = false;
   }
   errno = saved;
-  if (!copied) CopyRefused(temporary, name);
-  if (!RemoveTemporary(listings, temporary)) Refused("delete", temporary);
+  if (!copied) CopyRefused(file.temporary, file.name);
+  if (!RemoveTemporary(listings, file.temporary)) Refused("delete", file.temporary);
+}
+
+// Renames the files from first on that are renamed, up to the first that is
+// not, as one step; the index of the first file not placed.
+std::size_t RenameFrom(DirectoryListings& listings, std::vector<FinishedTemporary>& finished,
+                       std::size_t first, std::vector<std::string>& pending) {
+  std::vector<Placing> placings;
+  for (std::size_t k = first; k < finished.size() && finished[k].renamed; ++k) {
+    placings.push_back({finished[k].temporary, finished[k].target, finished[k].existing});
+  }
+  bool whole = PlaceWatchedTemporaries(placings);
+  int saved = errno;
+  std::size_t next = first;
+  for (const Placing& placing : placings) {
+    if (!placing.placed) break;
+    Settle(placing.temporary, pending);
+    NoteFileRemoved(listings, placing.temporary);
+    NoteFileMade(listings, placing.target);
+    ++next;
+  }
+  errno = saved;
+  if (whole) return next;
+  // An existing file the system will not have renamed over (a mount point,
+  // another file system, a file another program holds open on Windows) is
+  // written through instead; a new one has nothing to fall back on.
+  if (!finished[next].existing) Kept(finished[next], pending);
+  CopyThrough(listings, finished[next], pending);
+  return next + 1;
+}
+
+}  // namespace
+
+OutputKind ExamineOutput(const std::string& path, const std::string& name, std::string& target) {
+  target = path;
+  // A path that names no file (a name of quotes alone, or one ending in "/")
+  // can take no temporary's place; opening it directly says why.
+  if (path.empty() || path.back() == '/') return OutputKind::Other;
+  PathFacts facts;
+  if (!ExaminePath(path, facts)) {
+    // Only "does not exist" leaves the file to be made; a link to a file
+    // still to be made gets that file.
+    if (errno != ENOENT || !FinalLinkTarget(path, target)) Refused("create", name);
+    return OutputKind::Missing;
+  }
+  if (!facts.Regular) return OutputKind::Other;
+  // Asked now, so that an output the run could not replace stops it before
+  // anything is read.
+  if (!MayWrite(path) || !FinalLinkTarget(path, target)) Refused("create", name);
+  return OutputKind::RegularFile;
+}
+
+Creation CreateTemporary(FileTable& files, int number, const std::string& path,
+                         const std::string& name) {
+  FileHandle file = CreateWatchedTemporary(path);
+  if (file != NoFile) {
+    ClaimForWriting(files, number, file, name);
+    return Creation::Made;
+  }
+  if (errno == EEXIST) return Creation::NameTaken;
+  if (errno == EACCES || errno == EROFS || errno == EPERM) return Creation::DirectoryRefuses;
+  Refused("create", name);
+}
+
+FinishedTemporary FinishTemporary(FileTable& files, int number, const std::string& temporary,
+                                  const std::string& target, const std::string& name) {
+  FinishedTemporary finished{temporary, target, name};
+  FileSlot& slot = SlotOf(files, number);
+  Flush(slot);
+  PathFacts facts;
+  finished.existing = ExaminePath(target, facts);
+  if (finished.existing) finished.renamed = facts.Regular && TakeOverAttributes(slot.file, target);
+  CloseFileNumber(files, number);
+  return finished;
+}
+
+void PlaceTemporaries(DirectoryListings& listings, std::vector<FinishedTemporary>& finished,
+                      std::vector<std::string>& pending) {
+  for (std::size_t k = 0; k < finished.size();) {
+    if (finished[k].renamed) {
+      k = RenameFrom(listings, finished, k, pending);
+    } else {
+      CopyThrough(listings, finished[k], pending);
+      ++k;
+    }
+  }
 }
 
 bool RemoveTemporary(DirectoryListings& listings, const std::string& temporary) {
-  KeepTemporary();
+  ForgetTemporary(temporary);
   if (!RemovePath(temporary)) return false;
   NoteFileRemoved(listings, temporary);
   return true;
 }
-
-void KeepTemporary() { ForgetTemporary(); }

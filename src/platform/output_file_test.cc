@@ -1,5 +1,5 @@
 // Tests of the output's temporary: made exclusively, and put in the output's
-// place by a rename or in place.
+// place by a rename, or through a file a rename would lose something of.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,29 +25,36 @@ struct stat StatOf(const std::string& path) {
   return info;
 }
 
-TEST_F(OutputFileTest, ExamineOutputTellsWhatThePathHolds) {
+TEST_F(OutputFileTest, ExamineOutputTellsWhatThePathHoldsAndWhatItBecomes) {
   WriteFile("out.s", "OLD");
   ASSERT_EQ(0, mkdir("sub", 0755));
   ASSERT_EQ(0, mkfifo("pipe.s", 0600));
   ASSERT_EQ(0, symlink("out.s", "link.s"));
+  ASSERT_EQ(0, symlink("link.s", "link_to_link.s"));
+  ASSERT_EQ(0, symlink("../made.s", "sub/dangling.s"));
   struct Case {
     const char* path;
     OutputKind kind;
+    const char* target;  // the file a temporary takes the place of
   };
   const Case kCases[] = {
-      {"out.s", OutputKind::RegularFile},
-      {"link.s", OutputKind::RegularFile},  // links are followed
-      {"missing.s", OutputKind::Missing},
-      {"nodir/out.s", OutputKind::Missing},  // its directory is missing too
-      {"sub", OutputKind::Other},
-      {"pipe.s", OutputKind::Other},  // looked at without opening it
-      {"/dev/null", OutputKind::Other},
-      {"", OutputKind::Other},        // no name at all
-      {"nodir/", OutputKind::Other},  // a name ending in "/"
+      {"out.s", OutputKind::RegularFile, "out.s"},
+      {"link.s", OutputKind::RegularFile, "out.s"},          // links are followed
+      {"link_to_link.s", OutputKind::RegularFile, "out.s"},  // to the end
+      {"missing.s", OutputKind::Missing, "missing.s"},
+      {"sub/dangling.s", OutputKind::Missing, "sub/../made.s"},  // the file it names is made
+      {"nodir/out.s", OutputKind::Missing, "nodir/out.s"},  // its directory is missing too
+      {"sub", OutputKind::Other, "sub"},
+      {"pipe.s", OutputKind::Other, "pipe.s"},  // looked at without opening it
+      {"/dev/null", OutputKind::Other, "/dev/null"},
+      {"", OutputKind::Other, ""},              // no name at all
+      {"nodir/", OutputKind::Other, "nodir/"},  // a name ending in "/"
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(c.kind, ExamineOutput(c.path, "Out.s"));
+    std::string target;
+    EXPECT_EQ(c.kind, ExamineOutput(c.path, "Out.s", target));
+    EXPECT_EQ(c.target, target);
   }
   EXPECT_EQ("OLD", ReadFile("out.s"));
 }
@@ -69,66 +76,87 @@ TEST_F(OutputFileTest, CreateTemporaryIsExclusiveAndNamesTheOutputWhenRefused) {
   EXPECT_EQ((std::vector<std::string>{"00000001.TMP"}), ListFiles());
 }
 
-// With no file of the output's name the temporary is renamed to it; over an
-// existing file its bytes are written through that file, so its links, its
-// mode and its other names stay, and an old longer content is cut.
-TEST_F(OutputFileTest, ReplaceOutputRenamesOrWritesInPlace) {
+// A temporary of the given bytes for the output at path, finished and
+// waiting to take its place.
+FinishedTemporary Finished(FileTable& files, const std::string& temporary, const std::string& path,
+                           const std::string& bytes) {
+  std::string target;
+  ExamineOutput(path, "Out.s", target);
+  EXPECT_EQ(Creation::Made, CreateTemporary(files, 1, temporary, "Out.s"));
+  WriteLines(files, 1, bytes);
+  return FinishTemporary(files, 1, temporary, target, "Out.s");
+}
+
+// The temporary takes the name of the file it stands for by a rename, and
+// with it that file's mode; a link stays a link. A file with a second name
+// gets the bytes through itself instead, so both names see them, and an old
+// longer content is cut.
+TEST_F(OutputFileTest, PlaceTemporariesRenamesOrWritesThroughASecondName) {
   const std::string bytes = Bytes("A\r\n\0B\rC\nD\032E\377");
-  WriteFile("old.s", std::string(100, 'o'));
-  ASSERT_EQ(0, chmod("old.s", 0640));
-  ASSERT_EQ(0, link("old.s", "second.s"));
-  ASSERT_EQ(0, symlink("old.s", "link.s"));
   ASSERT_EQ(0, symlink("made.s", "dangling.s"));
-  const struct stat old = StatOf("old.s");
   struct Case {
     const char* path;
     const char* changed;  // the file that holds the bytes afterwards
+    bool renamed;         // it is the temporary, renamed; else the file it was
   };
   const Case kCases[] = {
-      {"new.s", "new.s"},        // renamed
-      {"old.s", "old.s"},        // in place
-      {"link.s", "old.s"},       // through the link, which stays a link
-      {"second.s", "old.s"},     // the other name of the same file
-      {"dangling.s", "made.s"},  // a link to a file still to be made stays a link
+      {"new.s", "new.s", true},            // made by the rename
+      {"old.s", "old.s", true},            // replaced, keeping its mode
+      {"link.s", "old.s", true},           // the file the link names; the link stays
+      {"second.s", "old.s", false},        // a second name: written through, both see it
+      {"dangling.s", "made.s", true},      // a link to a file still to be made stays a link
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);
-    WriteFile("00000009.TMP", bytes);
+    for (const char* name : {"old.s", "new.s", "made.s", "link.s", "second.s"}) unlink(name);
+    WriteFile("old.s", std::string(100, 'o'));
+    ASSERT_EQ(0, chmod("old.s", 0604));
+    ASSERT_EQ(0, symlink("old.s", "link.s"));
+    if (!c.renamed) {
+      ASSERT_EQ(0, link("old.s", "second.s"));
+    }
+    const struct stat old = StatOf("old.s");
+    std::vector<FinishedTemporary> finished = {Finished(files_, "00000009.TMP", c.path, bytes)};
     const ino_t temporary = StatOf("00000009.TMP").st_ino;
-    ReplaceOutput(listings_, "00000009.TMP", c.path, "Out.s");
+    std::vector<std::string> pending = {"00000009.TMP"};
+    PlaceTemporaries(listings_, finished, pending);
+    EXPECT_EQ(std::vector<std::string>{}, pending);
     EXPECT_EQ("<missing>", ReadFile("00000009.TMP"));
     EXPECT_EQ(bytes, ReadFile(c.changed));
-    if (std::string(c.path) == "new.s") {
-      EXPECT_EQ(temporary, StatOf("new.s").st_ino) << "renamed, not copied";
-      continue;
+    EXPECT_EQ(c.renamed ? temporary : old.st_ino, StatOf(c.changed).st_ino);
+    if (std::string(c.changed) == "old.s") {
+      EXPECT_EQ(old.st_mode, StatOf("old.s").st_mode);
     }
-    if (std::string(c.path) == "dangling.s") {
-      EXPECT_TRUE(S_ISLNK(StatOf("dangling.s").st_mode));
-      continue;
-    }
-    const struct stat now = StatOf("old.s");
-    EXPECT_EQ(old.st_ino, now.st_ino);
-    EXPECT_EQ(old.st_mode, now.st_mode);
-    EXPECT_EQ(2u, now.st_nlink);
-    EXPECT_EQ(bytes, ReadFile("second.s"));
     EXPECT_TRUE(S_ISLNK(StatOf("link.s").st_mode));
-    WriteFile("old.s", std::string(100, 'o'));
+    EXPECT_TRUE(S_ISLNK(StatOf("dangling.s").st_mode));
+    if (!c.renamed) {
+      EXPECT_EQ(bytes, ReadFile("second.s"));
+    }
   }
-  EXPECT_EQ(
-      (std::vector<std::string>{"dangling.s", "link.s", "made.s", "new.s", "old.s", "second.s"}),
-      ListFiles());
 }
 
-// A temporary that cannot take the output's place is kept, named in the
-// reason beside the output.
-TEST_F(OutputFileTest, ReplaceOutputKeepsTheTemporaryWhenRefused) {
-  ASSERT_EQ(0, mkdir("dir.s", 0755));
+// Two temporaries take their places in the order given.
+TEST_F(OutputFileTest, PlaceTemporariesPlacesEachInTurn) {
+  WriteFile("rules.d", "OLD RULES");
+  std::vector<FinishedTemporary> finished = {Finished(files_, "00000001.TMP", "rules.d", "RULES"),
+                                             Finished(files_, "00000002.TMP", "out.s", "OUT")};
+  std::vector<std::string> pending = {"00000001.TMP", "00000002.TMP"};
+  PlaceTemporaries(listings_, finished, pending);
+  EXPECT_EQ(std::vector<std::string>{}, pending);
+  EXPECT_EQ("RULES", ReadFile("rules.d"));
+  EXPECT_EQ("OUT", ReadFile("out.s"));
+  EXPECT_EQ((std::vector<std::string>{"out.s", "rules.d"}), ListFiles());
+}
+
+// A temporary that cannot take its file's place is kept, named in the reason
+// beside the output, and is no longer the run's to remove.
+TEST_F(OutputFileTest, PlaceTemporariesKeepsTheTemporaryWhenRefused) {
   struct Case {
     const char* path;
     int error;
   };
   const Case kCases[] = {
-      {"dir.s", EISDIR},        // an existing directory
+      {"dir.s", EISDIR},        // a directory made since the open
       {"nodir/out.s", ENOENT},  // a directory gone since the open
       {"/dev/full", ENOSPC},    // copied through a buffer, since the kernel copies to no
                                 // device, and every write refused
@@ -136,10 +164,17 @@ TEST_F(OutputFileTest, ReplaceOutputKeepsTheTemporaryWhenRefused) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);
     if (c.error == ENOSPC && access(c.path, W_OK) != 0) continue;  // no /dev/full here
-    WriteFile("00000009.TMP", "MERGED");
+    rmdir("dir.s");
+    std::vector<FinishedTemporary> finished = {Finished(files_, "00000009.TMP", c.path, "MERGED")};
+    if (c.error == EISDIR) {
+      ASSERT_EQ(0, mkdir("dir.s", 0755));
+    }
+    std::vector<std::string> pending = {"00000009.TMP"};
     EXPECT_EQ("Cannot copy 00000009.TMP to Out.s: " + ErrorText(c.error) + ".",
-              RefusalOf([&] { ReplaceOutput(listings_, "00000009.TMP", c.path, "Out.s"); }));
+              RefusalOf([&] { PlaceTemporaries(listings_, finished, pending); }));
+    EXPECT_EQ(std::vector<std::string>{}, pending);
     EXPECT_EQ("MERGED", ReadFile("00000009.TMP"));
+    unlink("00000009.TMP");
   }
 }
 

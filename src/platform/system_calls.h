@@ -77,8 +77,14 @@ struct PathFacts {
   FileId Id;
 };
 
-// Fills facts for what path names (links followed); false when nothing.
+// Fills facts for what path names (links followed); false, with errno set
+// (ENOENT when nothing is there), when it cannot be told.
 bool ExaminePath(const std::string& path, PathFacts& facts);
+
+// The path of the entry that path's symbolic links finally name (path
+// itself when it is no link, or when nothing is there); false, with errno
+// set, when the links cannot be followed (a loop, a refusal).
+bool FinalLinkTarget(const std::string& path, std::string& target);
 
 // True when an entry of that name is there, a link to nothing included.
 bool EntryExists(const std::string& path);
@@ -89,6 +95,12 @@ bool MayWrite(const std::string& path);
 // Renames a file, or removes one; false when refused.
 bool RenamePath(const std::string& from, const std::string& to);
 bool RemovePath(const std::string& path);
+
+// Puts the closed file at from in the place of the existing file at to, in
+// one step, so that to names either file whole at every moment; on Windows
+// to keeps its attributes, access list and streams. False, with errno set,
+// when the system refuses it for these files.
+bool ReplacePath(const std::string& from, const std::string& to);
 
 // Lists a directory ("" for the current one): each entry's name and kind; false
 // when it cannot be read to its end.
@@ -109,12 +121,41 @@ std::string RootOf(const std::string& path, std::size_t& length);
 
 // --- The output's temporary ---------------------------------------------------
 
-// Makes the temporary at path as Opening::MakeNew and, until ForgetTemporary,
-// has the program's being ended from outside (SIGINT, SIGTERM, SIGHUP; Ctrl-C
-// or a closed console on Windows) remove it first.
+// Gives the temporary open as file what the existing file at target has
+// besides its bytes: mode, owner and group, and (where the system keeps them
+// apart from the file on Windows) extended attributes and so an access list.
+// False when target has more than one name, or the system refuses any of
+// it: a rename would then lose what the user relies on, and target's bytes
+// are to be written through it instead.
+bool TakeOverAttributes(FileHandle file, const std::string& target);
+
+// Copies every extended attribute of the file at target to file; false when
+// the system refuses one. Where the build knows no extended attributes, true.
+bool CopyExtendedAttributes(const std::string& target, FileHandle file);
+
+// Makes a temporary at path as Opening::MakeNew and, until ForgetTemporary
+// of that path, has the program's being ended from outside (SIGINT, SIGTERM,
+// SIGHUP; Ctrl-C or a closed console on Windows) remove it first. Two
+// temporaries may be watched at once: the output's and the dependency file's.
 FileHandle CreateWatchedTemporary(const std::string& path);
 
-// The temporary is no longer removed when the program is ended from outside.
-void ForgetTemporary();
+// The temporary at path is no longer removed when the program is ended from
+// outside.
+void ForgetTemporary(const std::string& path);
+
+// A watched temporary that is to take the place of the file at target.
+struct Placing {
+  std::string temporary;
+  std::string target;
+  bool existing = false;  // target holds a file to be replaced (ReplacePath), else it is made
+  bool placed = false;    // set once the temporary has taken target's place
+};
+
+// Puts each temporary in its target's place, in order, and forgets each one
+// placed, all as one step to an end from outside: it comes before every
+// placing or after them all (Windows ends a program from a thread of its
+// own, where nothing can be held off). Stops at the first refusal: false,
+// with errno set, and the later ones left.
+bool PlaceWatchedTemporaries(std::vector<Placing>& placings);
 
 #endif  // BRINDLE_PLATFORM_SYSTEM_CALLS_H_

@@ -126,6 +126,31 @@ bool ExaminePath(const std::string& path, PathFacts& facts) {
   return true;
 }
 
+// Each link is read as the system reads it: a relative one from the
+// directory the link stands in.
+bool FinalLinkTarget(const std::string& path, std::string& target) {
+  target = path;
+  for (int links = 0; links < 40; ++links) {
+    struct stat info;
+    if (lstat(target.c_str(), &info) != 0) return errno == ENOENT;
+    if (!S_ISLNK(info.st_mode)) return true;
+    std::string link(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    ssize_t size = readlink(target.c_str(), link.data(), link.size());
+    if (size < 0) return false;
+    // A link that grew since lstat is read again.
+    if (static_cast<std::size_t>(size) >= link.size()) {
+      --links;
+      continue;
+    }
+    link.resize(static_cast<std::size_t>(size));
+    std::size_t slash = target.find_last_of('/');
+    bool fromHere = link.empty() || link[0] == '/' || slash == std::string::npos;
+    target = fromHere ? link : target.substr(0, slash + 1) + link;
+  }
+  errno = ELOOP;
+  return false;
+}
+
 bool EntryExists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
@@ -141,6 +166,24 @@ bool RenamePath(const std::string& from, const std::string& to) {
 }
 
 bool RemovePath(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool ReplacePath(const std::string& from, const std::string& to) { return RenamePath(from, to); }
+
+// The owner and group first: a change of owner clears the set-user-ID and
+// set-group-ID bits, which the mode then puts back.
+bool TakeOverAttributes(FileHandle file, const std::string& target) {
+  const int fd = static_cast<int>(file);
+  struct stat info, own;
+  if (stat(target.c_str(), &info) != 0 || fstat(fd, &own) != 0) return false;
+  if (!S_ISREG(info.st_mode) || info.st_nlink > 1) return false;
+  if (info.st_uid != own.st_uid || info.st_gid != own.st_gid) {
+    uid_t owner = info.st_uid == own.st_uid ? static_cast<uid_t>(-1) : info.st_uid;
+    gid_t group = info.st_gid == own.st_gid ? static_cast<gid_t>(-1) : info.st_gid;
+    if (fchown(fd, owner, group) != 0) return false;
+  }
+  if (fchmod(fd, info.st_mode & 07777) != 0) return false;
+  return CopyExtendedAttributes(target, file);
+}
 
 // A listing cut short by an error is no listing.
 bool ListDirectory(const std::string& directory,

@@ -55,6 +55,8 @@ int ErrnoOf(DWORD error) {
       return ENOMEM;
     case ERROR_NOT_SAME_DEVICE:
       return EXDEV;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
     case ERROR_INVALID_PARAMETER:
     case ERROR_INVALID_HANDLE:
       return EINVAL;
@@ -282,15 +284,27 @@ FileHandle StandardError() { return FileOf(GetStdHandle(STD_ERROR_HANDLE)); }
 
 bool ExaminePath(const std::string& path, PathFacts& facts) {
   HANDLE handle = OpenToExamine(path);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (handle == INVALID_HANDLE_VALUE) {
+    if (path.empty()) SetLastError(ERROR_FILE_NOT_FOUND);
+    NoteSystemError();
+    return false;
+  }
   BY_HANDLE_FILE_INFORMATION info;
   bool known = GetFileInformationByHandle(handle, &info) != 0;
+  if (!known) NoteSystemError();
   bool disk = GetFileType(handle) == FILE_TYPE_DISK;
   CloseHandle(handle);
   if (!known) return false;
   facts.Regular = disk && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   facts.Id = {info.dwVolumeSerialNumber,
               (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return true;
+}
+
+// Links are rare on Windows and the system follows them itself: a path is
+// taken as the file it names.
+bool FinalLinkTarget(const std::string& path, std::string& target) {
+  target = path;
   return true;
 }
 
@@ -315,6 +329,27 @@ bool RenamePath(const std::string& from, const std::string& to) {
     return true;
   NoteSystemError();
   return false;
+}
+
+// ReplaceFileW keeps the replaced file's attributes, access list and
+// streams, and refuses a file another program holds open.
+bool ReplacePath(const std::string& from, const std::string& to) {
+  if (ReplaceFileW(FullWidePath(to).c_str(), FullWidePath(from).c_str(), nullptr,
+                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+    return true;
+  NoteSystemError();
+  return false;
+}
+
+// What ReplaceFileW does not keep is a second name: a file with hard links
+// is written through instead.
+bool TakeOverAttributes(FileHandle, const std::string& target) {
+  HANDLE handle = OpenToExamine(target);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  return known && info.nNumberOfLinks == 1;
 }
 
 bool RemovePath(const std::string& path) {

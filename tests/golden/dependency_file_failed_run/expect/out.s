@@ -1,3 +1,0 @@
-start:
-	bsr	init
-init:

@@ -1,4 +1,0 @@
-start:
-	move.w	#312,d0
-	bsr	init
-init:

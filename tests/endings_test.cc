@@ -9,6 +9,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -398,6 +399,54 @@ TEST_F(Endings, ExistingOutputKeepsItsLinksOwnerAndMode) {
       EXPECT_EQ(S_ISLNK(other.st_mode), c.kind != Other::HardLink);
     }
     EXPECT_EQ(ListFiles(), files) << "no temporary left, no name added";
+  }
+}
+
+// An extended attribute of the output (an access list is one) goes over to
+// the file that takes its place.
+TEST_F(Endings, ExistingOutputKeepsItsExtendedAttributes) {
+  WriteFile("a.s", CrLf({"\tNEW"}));
+  WriteFile("long_output_name.s", Old);
+  const char kName[] = "user.brindle_test";
+  if (setxattr("long_output_name.s", kName, "kept", 4, 0) != 0)
+    GTEST_SKIP() << "no user extended attributes here: " << std::strerror(errno);
+  RunResult run = RunBinary({"-olong_output_name.s", "a.s"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile("long_output_name.s"), CrLf({"\tNEW"}));
+  char value[16] = {};
+  EXPECT_EQ(getxattr("long_output_name.s", kName, value, sizeof value), 4);
+  EXPECT_EQ(std::string(value), "kept");
+}
+
+// Whatever the system says of the output's name but "does not exist" stops
+// the run at the open, before any module is read, naming the output as
+// typed, and leaves nothing behind: a last component longer than the file
+// system holds, in a directory that is there; a component that is a
+// regular file; a loop of links.
+TEST_F(Endings, NamesTheSystemRefusesStopAtTheOpen) {
+  WriteFile("a.s", CrLf({"\tA"}));
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  ASSERT_EQ(symlink("loop_b.s", "loop_a.s"), 0);
+  ASSERT_EQ(symlink("loop_a.s", "loop_b.s"), 0);
+  const std::vector<std::string> files = ListFiles();
+  struct Case {
+    std::string typed;
+    int error;
+  };
+  const Case kCases[] = {
+      {"sub\\" + std::string(300, 'n') + ".s", ENAMETOOLONG},
+      {"a.s/out.s", ENOTDIR},
+      {"loop_a.s", ELOOP},
+      {"\"loop_a.s\"", ELOOP},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    RunResult run = RunBinary({"-o" + c.typed, "-v", "a.s"});
+    EXPECT_EQ(ExpectFatalStop(run, false),
+              "Cannot create " + c.typed + ": " + std::strerror(c.error) + ".");
+    EXPECT_EQ(run.out.find("lines read"), std::string::npos) << "no module was read";
+    EXPECT_EQ(ListFiles(), files);
+    EXPECT_EQ(ListFiles("sub"), std::vector<std::string>{});
   }
 }
 

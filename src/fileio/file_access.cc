@@ -32,7 +32,10 @@ std::string DirectoryOf(const std::string& path) {
 void OpenForWriting(FileAccess& files, OpenedFile& file) {
   file.actualName = file.path;
   file.viaTemp = false;
-  if (ExamineOutput(file.path, file.requestedName, file.target) != OutputKind::Other) {
+  OutputKind kind = ExamineOutput(file.path, file.requestedName, file.target);
+  // An existing file is replaced under its own name, however it was typed.
+  if (kind == OutputKind::RegularFile) file.target = SpeltOnDisk(files.Listings, file.target);
+  if (kind != OutputKind::Other) {
     const std::string directory = DirectoryOf(file.target);
     for (;;) {
       std::string temporary = directory + MakeTempName(files, directory, false, 0);

@@ -290,6 +290,23 @@ bool DirectoryHas(DirectoryListings& listings, const std::string& directory,
   return EntryExists(directory + name) || EntryExists(directory + LowerCase(name));
 }
 
+// On a file system that ignores letter case the path finds the file in any
+// spelling; the listing gives the one on disk. A listing that has not seen
+// a file made since would name another, so the identities must agree.
+std::string SpeltOnDisk(DirectoryListings& listings, const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string name = path.substr(directory.size());
+  if (name.empty() || IsDotOrDotDot(name)) return path;
+  DirectoryListing& listing = ListingOf(listings, directory);
+  Entry* entry = listing.Listed ? MatchIn(listing, name) : nullptr;
+  if (entry == nullptr || entry->first == name) return path;
+  FileId file, spelt;
+  bool same = IdentifyPath(path, file) && IdentifyPath(directory + entry->first, spelt) &&
+              file == spelt;
+  return same ? directory + entry->first : path;
+}
+
 std::string ResolveOutputName(DirectoryListings& listings, const std::string& requestedName,
                               const std::string& typedName) {
   std::string typedPath = PlainPath(typedName);

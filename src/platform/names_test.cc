@@ -240,3 +240,13 @@ TEST_F(NamesTest, DiskPathIsTheRealPathUnderTheCurrentDirectory) {
 }
 
 }  // namespace
+
+// The spelling on disk is taken only for the same file: a listing made
+// before another program added a name in other letters does not swap one
+// file for another.
+TEST_F(NamesTest, SpeltOnDiskKeepsThePathOfAnotherFile) {
+  WriteFile("Game.s", "UPPER");
+  EXPECT_EQ("Game.s", SpeltOnDisk(listings_, "Game.s"));  // listed now
+  WriteFile("game.s", "LOWER");                            // after the listing
+  EXPECT_EQ("game.s", SpeltOnDisk(listings_, "game.s"));
+}

@@ -102,6 +102,11 @@ bool DirectoryHas(DirectoryListings& listings, const std::string& directory,
 std::string ResolveOutputName(DirectoryListings& listings, const std::string& requestedName,
                               const std::string& typedName);
 
+// An existing file's resolved path with its last component as the
+// directory spells it on disk, where the file system finds it in other
+// letter cases too (Windows, macOS).
+std::string SpeltOnDisk(DirectoryListings& listings, const std::string& path);
+
 // The regular files of the directory a DOS-style name stands in, as spelt on
 // disk and in byte order; directory gets that directory as resolved ("" or
 // ending in "/"). None when the directory is not there or cannot be listed.

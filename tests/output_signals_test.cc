@@ -84,8 +84,8 @@ TEST_F(OutputSignals, BothTemporariesAreRemoved) {
         CreateTemporary(files, 2, "00000006.TMP", "Rules.d") != Creation::Made)
       _exit(3);
     CloseFileNumber(files, 2);
-    std::vector<Placing> placing = {{"00000006.TMP", "rules.d"}};
-    if (!PlaceWatchedTemporaries(placing) || !placing[0].placed) _exit(4);
+    if (!RenamePath("00000006.TMP", "rules.d")) _exit(4);
+    ForgetTemporary("00000006.TMP");
     if (CreateTemporary(files, 2, "00000007.TMP", "Other.s") != Creation::Made) _exit(5);
     raise(SIGTERM);
   });

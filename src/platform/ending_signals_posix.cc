@@ -104,14 +104,7 @@ void ForgetTemporary(const std::string& path) {
   Unwatch(path);
 }
 
-bool PlaceWatchedTemporaries(std::vector<Placing>& placings) {
+void WithEndingHeldOff(const std::function<void()>& step) {
   SignalsHeld held;
-  for (Placing& placing : placings) {
-    bool placed = placing.existing ? ReplacePath(placing.temporary, placing.target)
-                                   : RenamePath(placing.temporary, placing.target);
-    if (!placed) return false;
-    Unwatch(placing.temporary);
-    placing.placed = true;
-  }
-  return true;
+  step();
 }

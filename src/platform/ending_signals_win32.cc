@@ -67,13 +67,4 @@ FileHandle CreateWatchedTemporary(const std::string& path) {
 
 void ForgetTemporary(const std::string& path) { Unwatch(path); }
 
-bool PlaceWatchedTemporaries(std::vector<Placing>& placings) {
-  for (Placing& placing : placings) {
-    bool placed = placing.existing ? ReplacePath(placing.temporary, placing.target)
-                                   : RenamePath(placing.temporary, placing.target);
-    if (!placed) return false;
-    Unwatch(placing.temporary);
-    placing.placed = true;
-  }
-  return true;
-}
+void WithEndingHeldOff(const std::function<void()>& step) { step(); }

@@ -74,25 +74,31 @@ void CopyThrough(DirectoryListings& listings, const FinishedTemporary& file,
 }
 
 // Renames the files from first on that are renamed, up to the first that is
-// not, as one step; the index of the first file not placed.
+// not, as one step to an end from outside; the index of the first file not
+// placed.
 std::size_t RenameFrom(DirectoryListings& listings, std::vector<FinishedTemporary>& finished,
                        std::size_t first, std::vector<std::string>& pending) {
-  std::vector<Placing> placings;
-  for (std::size_t k = first; k < finished.size() && finished[k].renamed; ++k) {
-    placings.push_back({finished[k].temporary, finished[k].target, finished[k].existing});
-  }
-  bool whole = PlaceWatchedTemporaries(placings);
-  int saved = errno;
   std::size_t next = first;
-  for (const Placing& placing : placings) {
-    if (!placing.placed) break;
-    Settle(placing.temporary, pending);
-    NoteFileRemoved(listings, placing.temporary);
-    NoteFileMade(listings, placing.target);
-    ++next;
+  bool refused = false;
+  WithEndingHeldOff([&] {
+    for (; next < finished.size() && finished[next].renamed; ++next) {
+      const FinishedTemporary& file = finished[next];
+      bool placed = file.existing ? ReplacePath(file.temporary, file.target)
+                                  : RenamePath(file.temporary, file.target);
+      if (!placed) {
+        refused = true;
+        return;
+      }
+      Settle(file.temporary, pending);
+    }
+  });
+  int saved = errno;
+  for (std::size_t k = first; k < next; ++k) {
+    NoteFileRemoved(listings, finished[k].temporary);
+    NoteFileMade(listings, finished[k].target);
   }
   errno = saved;
-  if (whole) return next;
+  if (!refused) return next;
   // An existing file the system will not have renamed over (a mount point,
   // another file system, a file another program holds open on Windows) is
   // written through instead; a new one has nothing to fall back on.

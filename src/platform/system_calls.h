@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -143,19 +144,10 @@ FileHandle CreateWatchedTemporary(const std::string& path);
 // outside.
 void ForgetTemporary(const std::string& path);
 
-// A watched temporary that is to take the place of the file at target.
-struct Placing {
-  std::string temporary;
-  std::string target;
-  bool existing = false;  // target holds a file to be replaced (ReplacePath), else it is made
-  bool placed = false;    // set once the temporary has taken target's place
-};
-
-// Puts each temporary in its target's place, in order, and forgets each one
-// placed, all as one step to an end from outside: it comes before every
-// placing or after them all (Windows ends a program from a thread of its
-// own, where nothing can be held off). Stops at the first refusal: false,
-// with errno set, and the later ones left.
-bool PlaceWatchedTemporaries(std::vector<Placing>& placings);
+// Runs step with the program's being ended from outside held off, so that
+// what step changes comes all before such an end or all after it. Windows
+// ends a program from a thread of its own, where nothing can be held off:
+// there step just runs.
+void WithEndingHeldOff(const std::function<void()>& step);
 
 #endif  // BRINDLE_PLATFORM_SYSTEM_CALLS_H_

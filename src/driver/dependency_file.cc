@@ -3,26 +3,28 @@
 
 #include <unordered_set>
 
+#include "cmdline/command_line.h"
 #include "platform/platform.h"
 
-namespace {
-
-// Writing the rules over the output or over a file that was read would
-// destroy it; the same file however named: letter case, "./", links.
-bool WouldOverwriteAFileUsed(const std::string& path, const InputSet& inputs, FileAccess& files,
-                             std::string& message) {
+// The same file however named: letter case, "./", links. Before the merge
+// the output may not be there yet; the rules would then be found at its name
+// once it is made, whatever the letter case.
+bool DependencyFileIsUsed(const InputSet& inputs, FileAccess& files, std::string& message) {
+  std::string path =
+      ResolveOutputName(files.Listings, inputs.DependencyName, inputs.DependencyTypedName);
   FileId dependency, output;
-  if (!IdentifyPath(path, dependency)) return false;
-  if (IdentifyPath(inputs.OutputPath, output) && output == dependency) {
+  bool outputThere = IdentifyPath(inputs.OutputPath, output);
+  bool dependencyThere = IdentifyPath(path, dependency);
+  bool sameFile = outputThere ? dependencyThere && output == dependency
+                              : !dependencyThere && UpperCase(path) == UpperCase(inputs.OutputPath);
+  if (sameFile) {
     message = "Dependency file " + inputs.DependencyName + " is also the output file.";
     return true;
   }
-  if (!IsAnInput(files, inputs, dependency)) return false;
+  if (!dependencyThere || !IsAnInput(files, inputs, dependency)) return false;
   message = "Dependency file " + inputs.DependencyName + " is also an input file.";
   return true;
 }
-
-}  // namespace
 
 std::string MakeQuoted(const std::string& name) {
   std::string quoted;
@@ -45,9 +47,9 @@ std::string DependencyRules(const std::string& target,
 
 bool WriteDependencyFile(const InputSet& inputs, FileAccess& files, std::string& message) {
   // The listings know the output the run made, however its name is spelt here.
+  if (DependencyFileIsUsed(inputs, files, message)) return false;
   std::string path =
       ResolveOutputName(files.Listings, inputs.DependencyName, inputs.DependencyTypedName);
-  if (WouldOverwriteAFileUsed(path, inputs, files, message)) return false;
   std::vector<std::string> prerequisites;
   std::unordered_set<std::string> seen;
   auto add = [&](const std::string& name) {

@@ -17,6 +17,11 @@ std::string MakeQuoted(const std::string& name);
 std::string DependencyRules(const std::string& target,
                             const std::vector<std::string>& prerequisites);
 
+// True, with the message, when the dependency file would be written over the
+// output or over a module or list file read; asked on the resolved paths, so
+// before anything is written as well as after the merge.
+bool DependencyFileIsUsed(const InputSet& inputs, FileAccess& files, std::string& message);
+
 // Writes inputs.DependencyName after a successful run: the output as typed,
 // every list file read and every module merged, each once, in first-use
 // order. False, with the message and nothing written, when that file is the

@@ -52,6 +52,27 @@ OutputKind ExamineOutput(const std::string& path, const std::string& name) {
   return OutputKind::RegularFile;
 }
 
+std::string OutputRefusal(const std::string& path, const std::string& name) {
+  auto refused = [&name](int error) {
+    return "Cannot create " + name + ": " + std::strerror(error) + ".";
+  };
+  if (path.empty()) return "";
+  PathFacts facts;
+  if (ExaminePath(path, facts)) {
+    if (facts.Directory) return refused(EISDIR);
+    if (facts.Regular && !MayWrite(path)) return refused(errno);
+    return "";
+  }
+  if (errno != ENOENT) return refused(errno);
+  // A file to be made: its directory must be there and take new files.
+  std::size_t slash = path.find_last_of('/');
+  std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  if (!ExaminePath(directory, facts)) return refused(errno);
+  if (!facts.Directory) return refused(ENOTDIR);
+  if (!MayWrite(directory)) return refused(errno);
+  return "";
+}
+
 Creation CreateTemporary(FileTable& files, int number, const std::string& path,
                          const std::string& name) {
   FileHandle file = CreateWatchedTemporary(path);

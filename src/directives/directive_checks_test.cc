@@ -157,7 +157,7 @@ TEST(CheckLine, ReadsOnAfterAStop) {
 // a dropped block and UNDEF are not.
 TEST(CheckLine, NotesASymbolDefinedOnlyAfterItsTest) {
   struct Case {
-    std::vector<const char*> lines;
+    std::vector<std::string> lines;
     const char* finding;  // at line 1, "" for none
   };
   const Case kCases[] = {
@@ -177,7 +177,7 @@ TEST(CheckLine, NotesASymbolDefinedOnlyAfterItsTest) {
     DirectiveChecks checks;
     StartModuleChecks(checks);
     std::uint64_t number = 0;
-    for (const char* line : c.lines) CheckLine(line, {0, ++number}, state, checks);
+    for (const std::string& line : c.lines) CheckLine(line, {0, ++number}, state, checks);
     std::string found;
     for (const Finding& finding : checks.Findings) {
       if (finding.Place.Line == 1 && !finding.TextAfter.empty()) found = finding.TextAfter;

@@ -56,7 +56,8 @@ std::string OutputRefusal(const std::string& path, const std::string& name) {
   auto refused = [&name](int error) {
     return "Cannot create " + name + ": " + std::strerror(error) + ".";
   };
-  if (path.empty()) return "";
+  // A name of quotes alone names no file at all.
+  if (path.empty()) return refused(ENOENT);
   PathFacts facts;
   if (ExaminePath(path, facts)) {
     if (facts.Directory) return refused(EISDIR);
@@ -64,13 +65,15 @@ std::string OutputRefusal(const std::string& path, const std::string& name) {
     return "";
   }
   if (errno != ENOENT) return refused(errno);
-  // A file to be made: its directory must be there and take new files.
-  std::size_t slash = path.find_last_of('/');
+  // A file to be made: its directory must be there and take new files, and
+  // a name ending in "/" can only be made as a directory, which no open does.
+  std::size_t end = path.find_last_not_of('/');
+  std::size_t slash = end == std::string::npos ? 0 : path.find_last_of('/', end);
   std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   if (!ExaminePath(directory, facts)) return refused(errno);
   if (!facts.Directory) return refused(ENOTDIR);
   if (!MayWrite(directory)) return refused(errno);
-  return "";
+  return path.back() == '/' ? refused(EISDIR) : "";
 }
 
 Creation CreateTemporary(FileTable& files, int number, const std::string& path,

@@ -706,7 +706,7 @@ void CheckBuildByCheck(const std::vector<std::string>& arguments,
     if (at != std::string::npos) said.replace(at, 13, "\r\n  Outputting to ");
     Check(said == build.out, "after a successful build the check prints what it printed");
     for (const std::string& line : lines) {
-      Check(!line.empty() && !IsStopFinding(line),
+      Check(!line.empty() && !IsErrorFinding(line),
             "after a successful build the check shows no stop and no error");
     }
   }

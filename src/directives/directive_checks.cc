@@ -126,6 +126,13 @@ void CheckDirective(std::string_view directive, const std::string& argument, std
   }
 }
 
+// A block's directive as findings name it: "IFDEF PAL".
+std::string Opener(std::string_view directive, const std::string& argument) {
+  std::string opener(directive);
+  if (!argument.empty()) opener += " " + argument;
+  return opener;
+}
+
 // Keeps the blocks beside the stack after a directive changed it: IFDEF and
 // IFNDEF push, ENDIF pops, ELSE keeps its block or, at the outermost level a
 // second time, empties the stack.
@@ -149,7 +156,7 @@ void NoteStop(const DirectiveState& state, DirectiveChecks& checks) {
 // lines then find the block they belong to, and stop nothing a second time.
 // An ELSE or ENDIF there is not carried out again, since on a fresh stack it
 // would empty it at once, nor an ASSERT, which the build never reached.
-void StartAfresh(std::string_view directive, const std::string& opener, std::string_view line,
+void StartAfresh(std::string_view directive, const std::string& argument, std::string_view line,
                  SourcePlace place, DirectiveState& state, DirectiveChecks& checks) {
   RenewConditionStack(state.Stack);
   checks.Blocks.assign(1, OpenedBlock{});
@@ -158,7 +165,7 @@ void StartAfresh(std::string_view directive, const std::string& opener, std::str
       directive != "UNDEF")
     return;
   ExamineLine(line, state);
-  FollowStack(opener, place, state.Stack, checks);
+  FollowStack(Opener(directive, argument), place, state.Stack, checks);
 }
 
 // A symbol that differs from symbol only in letter case or by one character.
@@ -308,8 +315,6 @@ LineVerdict CheckLine(std::string_view line, SourcePlace place, DirectiveState& 
   std::string argument;
   if (!ParseDirective(line, word, argument)) return OrdinaryLineVerdict(state.Stack);
   std::string_view directive = DirectiveWordOf(word);
-  std::string opener(directive);
-  if (!argument.empty()) opener += " " + argument;
   if (StackEmpty(state.Stack)) {
     AddFinding(checks, place,
                "a directive line after the stack of blocks was emptied at line " +
@@ -318,7 +323,7 @@ LineVerdict CheckLine(std::string_view line, SourcePlace place, DirectiveState& 
                true);
     LineVerdict verdict = ExamineLine(line, state);
     NoteStop(state, checks);
-    StartAfresh(directive, opener, line, place, state, checks);
+    StartAfresh(directive, argument, line, place, state, checks);
     return verdict;
   }
   if (directive.empty()) {
@@ -335,7 +340,7 @@ LineVerdict CheckLine(std::string_view line, SourcePlace place, DirectiveState& 
     NoteStop(state, checks);
     return verdict;
   }
-  FollowStack(opener, place, state.Stack, checks);
+  FollowStack(Opener(directive, argument), place, state.Stack, checks);
   if (outermost && directive == "ENDIF") {
     AddFinding(checks, place, std::string("ENDIF closes no block: ") + EmptiedStack);
   } else if (outermost && directive == "ELSE") {

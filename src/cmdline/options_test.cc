@@ -140,6 +140,7 @@ TEST(ReadOptions, ReadsEveryOptionFromItsTokens) {
       // one an option takes by its prefix is that option.
       {{"-x", "-", "---Quiet"}, "ignored=-x|-|---Quiet"},
       {{"--quietly", "-qx", "--smallest"}, "quiet small"},
+      {{"--check", "--map"}, ""},  // flags this table does not show, but taken
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));

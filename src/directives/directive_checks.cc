@@ -152,19 +152,24 @@ void NoteStop(const DirectiveState& state, DirectiveChecks& checks) {
 }
 
 // After "Corrupted stack." the module is read on from a fresh stack, on which
-// the line that stopped opens, switches or closes its block: its partner
-// lines then find the block they belong to, and stop nothing a second time.
-// An ELSE or ENDIF there is not carried out again, since on a fresh stack it
-// would empty it at once, nor an ASSERT, which the build never reached.
+// the line that stopped opens its block: its partner lines then find the
+// block they belong to, and stop nothing a second time. An ELSE opens a kept
+// block for the lines up to its ENDIF; an ENDIF is not carried out again,
+// since on a fresh stack it would empty it at once, nor an ASSERT, which the
+// build never reached.
 void StartAfresh(std::string_view directive, const std::string& argument, std::string_view line,
                  SourcePlace place, DirectiveState& state, DirectiveChecks& checks) {
   RenewConditionStack(state.Stack);
   checks.Blocks.assign(1, OpenedBlock{});
   checks.EmptiedAt = 0;
-  if (directive != "IFDEF" && directive != "IFNDEF" && directive != "DEFINE" &&
-      directive != "UNDEF")
+  if (directive == "ELSE") {
+    PushState(state.Stack, Block::Active);
+  } else if (directive == "IFDEF" || directive == "IFNDEF" || directive == "DEFINE" ||
+             directive == "UNDEF") {
+    ExamineLine(line, state);
+  } else {
     return;
-  ExamineLine(line, state);
+  }
   FollowStack(Opener(directive, argument), place, state.Stack, checks);
 }
 

@@ -82,7 +82,7 @@ void AddFinding(DirectiveChecks& checks, SourcePlace place, std::string text, bo
 // findings: unknown words, code in front of a directive, missing symbols,
 // ELSE and ENDIF at the outermost level, a symbol tested before a later
 // DEFINE, and a Stop as an error. After a "Corrupted stack." the stack
-// starts afresh, with the line's directive carried out on it, so that the
+// starts afresh, with the block of the line that stopped on it, so that the
 // rest of the module can still be read; after an ASSERT it stays as it is.
 LineVerdict CheckLine(std::string_view line, SourcePlace place, DirectiveState& state,
                       DirectiveChecks& checks);

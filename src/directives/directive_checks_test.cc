@@ -129,6 +129,8 @@ TEST(CheckLine, ReadsOnAfterAStop) {
       {{";#ENDIF", ";#IFDEF X", ";#ENDIF", ";#IFDEF\tY", ";#DEFINE Z"}, {2}, {1, 4}},
       // An ASSERT inside a block leaves the block open for its ENDIF.
       {{";#IFNDEF PAL", ";#ASSERT PAL only", ";#ENDIF", ";#oops"}, {2}, {4}},
+      // An ELSE that met the emptied stack keeps its lines up to its ENDIF.
+      {{";#ENDIF", ";#ELSE", "\tx", ";#ENDIF", ";#IFDEF C", ";#ENDIF"}, {2}, {1}},
       // A stray ENDIF met afresh is not carried out again.
       {{";#ENDIF", ";#ENDIF", ";#DEFINE Z", ";#IFDEF Z", ";#ENDIF"}, {2}, {1}},
       // Later stops of their own are errors of their own.

@@ -188,8 +188,6 @@ TEST(CheckLine, NotesASymbolDefinedOnlyAfterItsTest) {
   }
 }
 
-// A near symbol is reported at every test of the symbol nothing defines, in
-// reading order among the other findings; a symbol defined later is fine.
 // Small mode cuts at the first ";" outside double quotes; when that ";"
 // stands inside single quotes, the line loses part of a string.
 TEST(CheckSmallModeCut, NotesACutInsideSingleQuotes) {
@@ -227,6 +225,9 @@ TEST(CheckSmallModeCut, NotesACutInsideSingleQuotes) {
   }
 }
 
+// A near symbol is reported at every test of the symbol nothing defines, in
+// reading order among the other findings; a symbol defined after its test
+// is named as that instead.
 TEST(FinishChecks, NearSymbolsTakeTheirPlaceInReadingOrder) {
   DirectiveState state;
   state.SymbolList = SeedSymbolList({"PAL"});

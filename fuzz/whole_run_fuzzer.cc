@@ -9,9 +9,9 @@
 // succeed and change nothing. Nothing carries over from one run to the
 // next: each input is run twice, and the second run ends as the first did.
 //
-// A --check run prints its findings each once, each ending with LF alone,
-// then a line that counts them, and ends with status 1 when it printed any;
-// run to its end, it ends with 1 only then. A --map run
+// A --check run prints its findings each once, each one line of printable
+// text ending with LF alone, then a line that counts them, and ends with
+// status 1 when it printed any; run to its end, it ends with 1 only then. A --map run
 // passes its standard input through line for line: all of it as it came when
 // the run fails, and otherwise changing only lines that refer to a line of a
 // file that could be the output. Every other console line ends in CR LF, but
@@ -20,7 +20,9 @@
 // A build is also checked against the same run with --check prepended, on
 // the files as the build found them: after a successful build the check
 // prints what the build printed and finds no error; a build that directives
-// stopped is the check's first error. After a successful build, --map on the
+// stopped is the check's first error; a build that failed before its first
+// module (or later, but for a FIFO it would write) is an error of the check,
+// also under -q. After a successful build, --map on the
 // files as the build left them takes every line of the output back to a
 // module line that the output line was made from; with one option more, it
 // names the first line where its merge differs from that output and passes
@@ -409,10 +411,13 @@ std::vector<std::string> CheckedConsoleLines(const std::string& text) {
 }
 
 // Where the kind of a --check finding begins ("brindle: warning: TEXT",
-// "FILE:LINE: warning: TEXT" or "FILE:LINE: error: TEXT"): the first kind
-// behind a line number; npos when the line is no finding.
+// "brindle: error: TEXT", "FILE:LINE: warning: TEXT" or "FILE:LINE: error:
+// TEXT"): the first kind behind a line number; npos when the line is no
+// finding.
 std::size_t FindingKindAt(const std::string& line) {
-  if (line.compare(0, 18, "brindle: warning: ") == 0) return 7;
+  if (line.compare(0, 18, "brindle: warning: ") == 0 ||
+      line.compare(0, 16, "brindle: error: ") == 0)
+    return 7;
   std::size_t first = std::string::npos;
   for (const char* kind : {": warning: ", ": error: "}) {
     for (std::size_t at = line.find(kind); at != std::string::npos && at < first;
@@ -496,8 +501,8 @@ bool CountsFindings(const std::string& line, std::size_t warnings, std::size_t e
 
 // A --check run's standard error: the findings and their count end with LF
 // alone, as tools read them, and every other line with CR LF; false when a
-// line ends otherwise. A name may hold a CR of its own, but a finding never
-// ends with one.
+// line ends otherwise. A finding shows every name escaped, so it never holds
+// a CR of its own.
 bool CheckLines(const std::string& text, std::vector<std::string>& lines) {
   for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
     end = text.find('\n', start);
@@ -528,6 +533,9 @@ void CheckFindings(int status, const Console& console, const Request& request) {
     if (!IsFinding(line)) continue;
     after = k + 1;
     Check(findings.insert(line).second, "a check prints each finding once");
+    Check(std::none_of(line.begin(), line.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < ' ' || c == '\x7f'; }),
+          "every finding is one line of printable text");
     ++(IsErrorFinding(line) ? errors : warnings);
   }
   Check(findings.empty() || status == 1, "a check that found something ends with status 1");
@@ -671,6 +679,15 @@ int RunAfresh(const std::vector<std::string>& arguments, const std::string& inpu
   return status;
 }
 
+// The output or the dependency file names the fixture's FIFO, however
+// reached.
+bool WritesIntoAFifo(const Request& request) {
+  auto fifo = [](const std::string& key) {
+    return key == "pipe" || (key.size() > 5 && key.compare(key.size() - 5, 5, "/pipe") == 0);
+  };
+  return fifo(request.output) || fifo(request.dependency);
+}
+
 // The build checked: after a successful build the check prints on standard
 // output what the build printed, and neither a stop nor an error; a build
 // that directives stopped is an error of the check.
@@ -691,9 +708,16 @@ void CheckBuildByCheck(const std::vector<std::string>& arguments,
     if (at != std::string::npos) said.replace(at, 13, "\r\n  Outputting to ");
     Check(said == build.out, "after a successful build the check prints what it printed");
     for (const std::string& line : lines) {
-      Check(!line.empty() && !IsStopFinding(line),
+      Check(!line.empty() && !IsErrorFinding(line),
             "after a successful build the check shows no stop and no error");
     }
+  }
+  // Whatever stops a build before its first module is on the command line or
+  // at a file to write, and the check names it; a later failure is a stop in
+  // a module. A FIFO to write is not tried beforehand.
+  if (buildStatus != 0 && !WritesIntoAFifo(request)) {
+    Check(std::any_of(lines.begin(), lines.end(), IsErrorFinding),
+          "a build that fails is an error of the check, also under -q");
   }
   // The check goes on after a stop, so its first stop is the build's, and
   // any other comes from a later module.

@@ -1,4 +1,6 @@
-// Golden cases: each directory under tests/golden holds a command line (args),
+// Golden cases: each directory under tests/golden holds a command line (args,
+// one argument per line; or args0, each argument ended by a NUL byte, where
+// an argument holds a line end),
 // the input files (in/), the files the run creates or changes (expect/), and
 // the console bytes and exit status; a file stdin, when there is one, is piped
 // to the run as its standard input (else it reads /dev/null). Every input must
@@ -59,12 +61,13 @@ std::vector<std::string> TreeOf(const std::string& directory) {
   return paths;
 }
 
-// One argument per line; an empty line is an empty argument.
-std::vector<std::string> ArgumentsOf(const std::string& text) {
+// Each argument ended by ender (the last one may lack it); an empty one is an
+// empty argument.
+std::vector<std::string> ArgumentsOf(const std::string& text, char ender) {
   std::vector<std::string> arguments;
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
+    std::size_t end = text.find(ender, start);
     if (end == std::string::npos) end = text.size();
     arguments.push_back(text.substr(start, end - start));
     start = end + 1;
@@ -89,7 +92,8 @@ TEST_P(Golden, Matches) {
   for (const std::string& path : TreeOf(caseDirectory + "/in")) {
     WriteFile(path, ReadFile(caseDirectory + "/in/" + path));
   }
-  std::string argumentText = ReadFile(caseDirectory + "/args");
+  bool nulEnded = access((caseDirectory + "/args0").c_str(), F_OK) == 0;
+  std::string argumentText = ReadFile(caseDirectory + (nulEnded ? "/args0" : "/args"));
   ASSERT_NE(argumentText, "<missing>");
 
   std::optional<std::string> input;
@@ -97,7 +101,7 @@ TEST_P(Golden, Matches) {
     input = ReadFile(caseDirectory + "/stdin");
   }
 
-  RunResult run = RunBinary(ArgumentsOf(argumentText), nullptr, input);
+  RunResult run = RunBinary(ArgumentsOf(argumentText, nulEnded ? '\0' : '\n'), nullptr, input);
 
   EXPECT_EQ(run.status, std::stoi(ReadFile(caseDirectory + "/status")));
   EXPECT_EQ(run.out, ReadFile(caseDirectory + "/stdout")) << "standard output";

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "cmdline/shown_name.h"
+
 namespace {
 
 // One list file being read, and where its entries begin.
@@ -92,27 +94,26 @@ bool CheckFileOption(const OptionValues& option, bool required, std::string& nam
   return true;
 }
 
-// -o, then -m, then -w, then the runs that write nothing: the first that
-// fails gives the message.
-bool CheckOptions(const Options& options, InputSet& inputs, std::string& message) {
+// -o, then -m, then -w, then the runs that write nothing: each fault goes
+// to errors in that order, the first being the one a build shows.
+bool CheckOptions(const Options& options, InputSet& inputs, std::vector<std::string>& errors) {
+  std::string message;
   if (!CheckFileOption(options.Output, true, inputs.OutputName, inputs.OutputTypedName,
                        "Output file not specified.", "Output file specified more than once.",
-                       message) ||
-      !CheckFileOption(options.Dependency, false, inputs.DependencyName,
-                       inputs.DependencyTypedName, "Dependency file not specified.",
+                       message)) {
+    errors.push_back(message);
+  }
+  if (!CheckFileOption(options.Dependency, false, inputs.DependencyName, inputs.DependencyTypedName,
+                       "Dependency file not specified.",
                        "Dependency file specified more than once.", message)) {
-    return false;
+    errors.push_back(message);
   }
-  if (options.TraceGiven && options.TracedLine == 0) {
-    message = "Line number expected after -w.";
-    return false;
-  }
+  if (options.TraceGiven && options.TracedLine == 0)
+    errors.push_back("Line number expected after -w.");
   inputs.TracedLine = options.TracedLine;
-  if (options.CheckWanted + options.MapWanted + options.TraceGiven > 1) {
-    message = "Only one of --check, --map and -w may be given.";
-    return false;
-  }
-  return true;
+  if (options.CheckWanted + options.MapWanted + options.TraceGiven > 1)
+    errors.push_back("Only one of --check, --map and -w may be given.");
+  return errors.empty();
 }
 
 // The bare names, then the entries of each list file in the order of the
@@ -161,6 +162,24 @@ std::vector<MissingName> MissingInOrder(const std::vector<EntryToken>& gathered,
   return missing;
 }
 
+// Make ends a name at a line end, and has no way to write one inside a name:
+// with -m, the output, every list file and every module must do without.
+bool DependencyFileCanNameAll(const InputSet& inputs, std::string& message) {
+  if (inputs.DependencyName.empty()) return true;
+  auto unnamable = [&message](const std::string& name) {
+    if (name.find_first_of("\r\n") == std::string::npos) return false;
+    message =
+        "Dependency file cannot name " + ShownName(name) + ": make reads no line end in a name.";
+    return true;
+  };
+  if (unnamable(inputs.OutputName)) return false;
+  for (const std::string& name : inputs.ListNamesRead)
+    if (unnamable(name)) return false;
+  for (const std::string& name : inputs.InputNames)
+    if (unnamable(name)) return false;
+  return true;
+}
+
 }  // namespace
 
 // The chain of open lists is kept here rather than on the call stack, so no
@@ -194,7 +213,11 @@ bool ReadListFile(FileAccess& files, const std::string& name, InputSet& inputs,
 
 bool BuildInputSet(const Options& options, FileAccess& files, InputSet& inputs,
                    std::string& message) {
-  if (!CheckOptions(options, inputs, message)) return false;
+  inputs.OptionErrors.clear();
+  if (!CheckOptions(options, inputs, inputs.OptionErrors)) {
+    message = inputs.OptionErrors.front();
+    return false;
+  }
   if (!options.NamesGiven && !options.ListsGiven) {
     message = "Unable to find at least one file.";
     return false;
@@ -225,7 +248,7 @@ bool BuildInputSet(const Options& options, FileAccess& files, InputSet& inputs,
     message = "Unable to find at least one file.";
     return false;
   }
-  return true;
+  return DependencyFileCanNameAll(inputs, message);
 }
 
 bool IsAnInput(FileAccess& files, const InputSet& inputs, const FileId& id) {

@@ -47,6 +47,8 @@ struct InputSet {
   std::vector<FileId> ListFilesRead;       // every list file read (none may be the output)
   std::vector<std::string> ListNamesRead;  // the same lists by name, in reading order
   std::vector<MissingName> MissingNames;   // names passed over, in the order they were met
+  std::vector<std::string> OptionErrors;   // every fault of -o, -m, -w and the run's kind;
+                                           // the first is BuildInputSet's message
 };
 
 // The entries of a list file, one per line, nested lists expanded in place

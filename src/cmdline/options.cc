@@ -3,7 +3,35 @@
 
 #include <utility>
 
+#include "directives/directive_checks.h"
+
 namespace {
+
+// Every key ReadOptions looks up: a token that begins with "-" followed by
+// none of them is no option, and no module either.
+constexpr const char* OptionKeys[] = {"-HELP", "-VERSION", "Q", "-QUIET", "N", "-NODIR",
+                                      "C",     "-COMMENT", "S", "-SMALL", "V", "-CHECK",
+                                      "-MAP",  "O",        "M", "W",      "D", "L"};
+
+bool TakenAsOption(const std::string& upper) {
+  for (const char* key : OptionKeys) {
+    if (upper.compare(0, std::string(key).size() + 1, std::string("-") + key) == 0) return true;
+  }
+  return false;
+}
+
+// A "-l" or "-d" standing alone, and the name after it that is then read as
+// a module; an option after it is no such name.
+std::vector<std::pair<std::string, std::string>> Detached(const std::vector<CommandToken>& tokens,
+                                                          const std::string& option) {
+  std::vector<std::pair<std::string, std::string>> detached;
+  for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+    const std::string& next = tokens[k + 1].Typed;
+    if (tokens[k].Upper == option && !next.empty() && next[0] != '-')
+      detached.emplace_back(tokens[k].Typed, next);
+  }
+  return detached;
+}
 
 bool FlagGiven(const CommandLine& commandLine, const std::string& shortKey,
                const std::string& longKey) {
@@ -50,11 +78,24 @@ Options ReadOptions(const CommandLine& commandLine) {
   OptionValues lists = GetOption(commandLine, "L");
   options.ListsGiven = lists.Given;
   options.ListNames = std::move(lists.Values);
-  const std::vector<CommandToken>& tokens = commandLine.Tokens;
-  for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
-    const std::string& next = tokens[k + 1].Typed;
-    if (tokens[k].Upper == "-L" && !next.empty() && next[0] != '-')
-      options.DetachedLists.emplace_back(tokens[k].Typed, next);
+  options.DetachedLists = Detached(commandLine.Tokens, "-L");
+  options.DetachedSymbols = Detached(commandLine.Tokens, "-D");
+  for (const CommandToken& token : commandLine.Tokens) {
+    if (!token.Upper.empty() && token.Upper[0] == '-' && !TakenAsOption(token.Upper))
+      options.IgnoredOptions.push_back(token.Typed);
   }
   return options;
+}
+
+std::string NearestLongOption(const std::string& token) {
+  std::string upper = UpperCase(token);
+  for (const char* key : OptionKeys) {
+    std::string option = std::string("-") + key;
+    if (key[0] != '-' || NearDistance(upper, option) != 1) continue;
+    for (char& c : option) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return option;
+  }
+  return "";
 }

@@ -35,9 +35,19 @@ struct Options {
   // A "-l" with nothing attached and the name after it, as typed: that name
   // is read as a module, which --check points out.
   std::vector<std::pair<std::string, std::string>> DetachedLists;
+  // The same for a "-d" with nothing attached: the name after it is read as
+  // a module, and no symbol is defined.
+  std::vector<std::pair<std::string, std::string>> DetachedSymbols;
+  // Tokens that begin with "-" and that no option takes, as typed: a build
+  // passes over them, which --check points out.
+  std::vector<std::string> IgnoredOptions;
 };
 
 // Reads every option of commandLine at once.
 Options ReadOptions(const CommandLine& commandLine);
+
+// The long option ("--small") one edit away from token, letter case ignored;
+// empty when there is none.
+std::string NearestLongOption(const std::string& token);
 
 #endif  // BRINDLE_CMDLINE_OPTIONS_H_

@@ -43,6 +43,11 @@ std::string Describe(const Options& options) {
   if (!options.Names.empty()) text += "=" + Shown(options.Names);
   if (options.ListsGiven) text += " lists";
   if (!options.ListNames.empty()) text += "=" + Shown(options.ListNames);
+  for (const auto& [option, name] : options.DetachedLists)
+    text += " detached=" + option + " " + name;
+  for (const auto& [option, name] : options.DetachedSymbols)
+    text += " detached=" + option + " " + name;
+  if (!options.IgnoredOptions.empty()) text += " ignored=" + Shown(options.IgnoredOptions);
   return text.empty() ? text : text.substr(1);
 }
 
@@ -86,11 +91,13 @@ TEST(ReadOptions, ReadsEveryOptionFromItsTokens) {
       {{"-q", "-n", "-c", "-s", "-v", "--help", "--version"},
        "help version quiet nodir comment small verbose"},
       // Two hyphens and a short key, a shortened long key, or a long key
-      // with one hyphen match nothing.
-      {{"--q", "--n", "--c", "--s", "--v", "--w12", "--d"}, ""},
-      {{"--quie", "--nodi", "--comm", "--smal", "--hel", "--versio"}, ""},
-      {{"-help"}, ""},
-      {{"--verbose"}, ""},
+      // with one hyphen match nothing, and are passed over.
+      {{"--q", "--n", "--c", "--s", "--v", "--w12", "--d"},
+       "ignored=--q|--n|--c|--s|--v|--w12|--d"},
+      {{"--quie", "--nodi", "--comm", "--smal", "--hel", "--versio"},
+       "ignored=--quie|--nodi|--comm|--smal|--hel|--versio"},
+      {{"-help"}, "ignored=-help"},
+      {{"--verbose"}, "ignored=--verbose"},
       // Only a token's beginning counts: "-cs" is -c and nothing more.
       {{"-cs"}, "comment"},
       {{"-sc"}, "small"},
@@ -124,6 +131,16 @@ TEST(ReadOptions, ReadsEveryOptionFromItsTokens) {
       {{"b.s", "-lOne.lst", "A.s", "-Ltwo.lst"}, "names=B.S|A.S lists=ONE.LST|TWO.LST"},
       {{"-l"}, "lists"},
       {{"a.s", "", "b.s"}, "names=A.S||B.S"},
+      // A -l or -d with nothing attached makes the name after it a module.
+      {{"-l", "game.lst"}, "names=GAME.LST lists detached=-l game.lst"},
+      {{"-D", "Pal"}, "names=PAL detached=-D Pal"},
+      {{"-l", "-q", "mod.s"}, "quiet names=MOD.S lists"},  // an option after -l is no name
+      {{"-d", "-q", "mod.s"}, "quiet names=MOD.S"},
+      // A token that begins with "-" and that no option takes is passed over;
+      // one an option takes by its prefix is that option.
+      {{"-x", "-", "---Quiet"}, "ignored=-x|-|---Quiet"},
+      {{"--quietly", "-qx", "--smallest"}, "quiet small"},
+      {{"--check", "--map"}, ""},  // flags this table does not show, but taken
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -151,6 +168,30 @@ TEST(ReadOptions, AnEmptyValueCountsOnlyAfterAnother) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     EXPECT_EQ(c.options, Describe(ReadOptions(ReadCommandLine(c.arguments))));
+  }
+}
+
+// --check names the long option one edit away from a token no option takes.
+TEST(NearestLongOption, IsOneEditAwayLetterCaseIgnored) {
+  struct Case {
+    const char* token;
+    const char* option;  // "" for none
+  };
+  const Case kCases[] = {
+      {"--smal", "--small"},       // a letter left out
+      {"--QUIT", "--quiet"},       // in either letter case
+      {"--qiuet", "--quiet"},      // two neighbours swapped
+      {"---check", "--check"},     // a hyphen too many
+      {"--nodri", "--nodir"},      // swapped at the end
+      {"--mpa", "--map"},          // swapped in a short one
+      {"--comemnt", "--comment"},  // swapped in a long one
+      {"--smlla", ""},             // two edits
+      {"-x", ""},                  // short options are not guessed at
+      {"--verison", "--version"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.token);
+    EXPECT_EQ(c.option, NearestLongOption(c.token));
   }
 }
 

@@ -55,10 +55,45 @@ std::string MissingSymbolText(std::string_view directive) {
   return "UNDEF without a symbol undefines nothing";
 }
 
+// A symbol as a finding names it: as written, unless it holds a blank, a
+// quote or a control byte.
+std::string SymbolText(const std::string& symbol) {
+  for (char c : symbol) {
+    if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '\x7f') return QuotedText(symbol);
+  }
+  return symbol;
+}
+
+// A DEFINE the build carries out in a kept block, at place: every test of its
+// symbol made before any DEFINE, in a kept block, chose its block by a symbol
+// not yet defined. The guard idiom (";#IFNDEF X" then ";#DEFINE X" inside
+// that block) defines it on purpose.
+void NoteDefinedLate(const std::string& symbol, const SymbolNote& note, SourcePlace place,
+                     DirectiveChecks& checks) {
+  for (const SymbolNote::Test& test : note.TestsWhileUndefined) {
+    if (!test.Active) continue;
+    bool guard =
+        test.Place.Module == place.Module &&
+        std::any_of(checks.Blocks.begin(), checks.Blocks.end(),
+                    [&](const OpenedBlock& block) { return block.Line == test.Place.Line; });
+    if (guard) continue;
+    Finding finding;
+    finding.Place = test.Place;
+    finding.Text = SymbolText(symbol) + " is tested here but defined only later, at ";
+    finding.Order = test.Order;
+    finding.Mentioned = place;
+    finding.TextAfter =
+        test.Ifndef ? "; the build keeps this block" : "; the build drops this block";
+    checks.Findings.push_back(std::move(finding));
+  }
+}
+
+// active: the line stands in a kept block.
 void NoteSymbolUse(std::string_view directive, const std::string& symbol, SourcePlace place,
-                   DirectiveChecks& checks) {
+                   bool active, DirectiveChecks& checks) {
   SymbolNote& note = checks.Symbols[symbol];
   if (directive == "DEFINE") {
+    if (active && !note.Defined) NoteDefinedLate(symbol, note, place, checks);
     note.Defined = true;
     note.TestsWhileUndefined.clear();
     note.TestsWhileUndefined.shrink_to_fit();
@@ -67,12 +102,13 @@ void NoteSymbolUse(std::string_view directive, const std::string& symbol, Source
   ++checks.Clock;
   if (note.FirstTest == 0) note.FirstTest = checks.Clock;
   if (!note.Defined)
-    note.TestsWhileUndefined.push_back({place, checks.Clock, directive == "IFNDEF"});
+    note.TestsWhileUndefined.push_back({place, checks.Clock, directive == "IFNDEF", active});
 }
 
-// Notes what the known directive does before it is carried out.
+// Notes what the known directive does before it is carried out; active: the
+// line stands in a kept block.
 void CheckDirective(std::string_view directive, const std::string& argument, std::string_view line,
-                    SourcePlace place, DirectiveChecks& checks) {
+                    SourcePlace place, bool active, DirectiveChecks& checks) {
   if (CodeInFront(line)) {
     AddFinding(checks, place,
                "code in front of \";#" + std::string(directive) +
@@ -83,9 +119,18 @@ void CheckDirective(std::string_view directive, const std::string& argument, std
   if (!takesSymbol) return;
   if (argument.empty()) {
     AddFinding(checks, place, MissingSymbolText(directive));
-  } else if (directive != "UNDEF") {
-    NoteSymbolUse(directive, argument, place, checks);
+  } else if (checks.Stopped && directive == "DEFINE") {
+    checks.DefinedAfterStop.insert(argument);
+  } else if (directive != "UNDEF" && checks.DefinedAfterStop.count(argument) == 0) {
+    NoteSymbolUse(directive, argument, place, active, checks);
   }
+}
+
+// A block's directive as findings name it: "IFDEF PAL".
+std::string Opener(std::string_view directive, const std::string& argument) {
+  std::string opener(directive);
+  if (!argument.empty()) opener += " " + argument;
+  return opener;
 }
 
 // Keeps the blocks beside the stack after a directive changed it: IFDEF and
@@ -96,6 +141,36 @@ void FollowStack(const std::string& opener, SourcePlace place, const ConditionSt
   while (checks.Blocks.size() > stack.size()) checks.Blocks.pop_back();
   if (stack.size() > checks.Blocks.size()) checks.Blocks.push_back({place.Line, opener});
   if (stack.empty() && checks.EmptiedAt == 0) checks.EmptiedAt = place.Line;
+}
+
+// The first stop of a module keeps the symbols as they were, for the modules
+// after it.
+void NoteStop(const DirectiveState& state, DirectiveChecks& checks) {
+  if (checks.Stopped) return;
+  checks.Stopped = true;
+  checks.SymbolsAtStop = state.SymbolList;
+}
+
+// After "Corrupted stack." the module is read on from a fresh stack, on which
+// the line that stopped opens its block: its partner lines then find the
+// block they belong to, and stop nothing a second time. An ELSE opens a kept
+// block for the lines up to its ENDIF; an ENDIF is not carried out again,
+// since on a fresh stack it would empty it at once, nor an ASSERT, which the
+// build never reached.
+void StartAfresh(std::string_view directive, const std::string& argument, std::string_view line,
+                 SourcePlace place, DirectiveState& state, DirectiveChecks& checks) {
+  RenewConditionStack(state.Stack);
+  checks.Blocks.assign(1, OpenedBlock{});
+  checks.EmptiedAt = 0;
+  if (directive == "ELSE") {
+    PushState(state.Stack, Block::Active);
+  } else if (directive == "IFDEF" || directive == "IFNDEF" || directive == "DEFINE" ||
+             directive == "UNDEF") {
+    ExamineLine(line, state);
+  } else {
+    return;
+  }
+  FollowStack(Opener(directive, argument), place, state.Stack, checks);
 }
 
 // A symbol that differs from symbol only in letter case or by one character.
@@ -220,10 +295,23 @@ void StartChecks(DirectiveChecks& checks, const std::vector<std::string>& seeds)
 void StartModuleChecks(DirectiveChecks& checks) {
   checks.Blocks.assign(1, OpenedBlock{});
   checks.EmptiedAt = 0;
+  checks.Stopped = false;
+  checks.DefinedAfterStop.clear();
+}
+
+void UndoAfterStop(DirectiveChecks& checks, DirectiveState& state) {
+  if (!checks.Stopped) return;
+  state.SymbolList = std::move(checks.SymbolsAtStop);
+  checks.SymbolsAtStop = {};
 }
 
 void AddFinding(DirectiveChecks& checks, SourcePlace place, std::string text, bool error) {
-  checks.Findings.push_back({place, error, std::move(text), ++checks.Clock});
+  Finding finding;
+  finding.Place = place;
+  finding.Error = error;
+  finding.Text = std::move(text);
+  finding.Order = ++checks.Clock;
+  checks.Findings.push_back(std::move(finding));
 }
 
 LineVerdict CheckLine(std::string_view line, SourcePlace place, DirectiveState& state,
@@ -231,30 +319,33 @@ LineVerdict CheckLine(std::string_view line, SourcePlace place, DirectiveState& 
   std::string word;
   std::string argument;
   if (!ParseDirective(line, word, argument)) return OrdinaryLineVerdict(state.Stack);
+  std::string_view directive = DirectiveWordOf(word);
   if (StackEmpty(state.Stack)) {
     AddFinding(checks, place,
                "a directive line after the stack of blocks was emptied at line " +
                    std::to_string(checks.EmptiedAt) +
                    ": the build stops here with \"Corrupted stack.\"",
                true);
-    return ExamineLine(line, state);
+    LineVerdict verdict = ExamineLine(line, state);
+    NoteStop(state, checks);
+    StartAfresh(directive, argument, line, place, state, checks);
+    return verdict;
   }
-  std::string_view directive = DirectiveWordOf(word);
   if (directive.empty()) {
     AddFinding(checks, place, UnknownWordText(word, CodeInFront(line)));
     return ExamineLine(line, state);
   }
-  CheckDirective(directive, argument, line, place, checks);
+  bool active = TopState(state.Stack) == Block::Active;
+  CheckDirective(directive, argument, line, place, active, checks);
   bool outermost = checks.Blocks.size() == 1;
   LineVerdict verdict = ExamineLine(line, state);
   if (verdict == LineVerdict::Stop) {
     AddFinding(checks, place,
                "ASSERT reached: the build stops here with " + QuotedText(state.StopReason), true);
+    NoteStop(state, checks);
     return verdict;
   }
-  std::string opener(directive);
-  if (!argument.empty()) opener += " " + argument;
-  FollowStack(opener, place, state.Stack, checks);
+  FollowStack(Opener(directive, argument), place, state.Stack, checks);
   if (outermost && directive == "ENDIF") {
     AddFinding(checks, place, std::string("ENDIF closes no block: ") + EmptiedStack);
   } else if (outermost && directive == "ELSE") {
@@ -307,9 +398,11 @@ void FinishChecks(DirectiveChecks& checks) {
   for (const Suspect& suspect : suspects) {
     if (suspect.near.symbol == nullptr) continue;
     for (const SymbolNote::Test& test : suspect.note->TestsWhileUndefined) {
-      checks.Findings.push_back({test.Place, false,
-                                 NearSymbolText(*suspect.symbol, suspect.near, test.Ifndef),
-                                 test.Order});
+      Finding finding;
+      finding.Place = test.Place;
+      finding.Text = NearSymbolText(*suspect.symbol, suspect.near, test.Ifndef);
+      finding.Order = test.Order;
+      checks.Findings.push_back(std::move(finding));
     }
   }
   std::stable_sort(checks.Findings.begin(), checks.Findings.end(),

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "directives/condition_stack.h"
@@ -26,6 +27,10 @@ struct Finding {
   bool Error = false;
   std::string Text;
   std::uint64_t Order = 0;  // reading order, kept by ordering findings at the end
+  // Another place the finding names, shown as "FILE:LINE" between Text and
+  // TextAfter; only when TextAfter is not empty.
+  SourcePlace Mentioned;
+  std::string TextAfter;
 };
 
 // A block on the condition stack and the directive that opened it; the base
@@ -44,6 +49,7 @@ struct SymbolNote {
     SourcePlace Place;
     std::uint64_t Order;
     bool Ifndef;
+    bool Active;  // the block around the test is kept, so the test decides its own block
   };
   std::vector<Test> TestsWhileUndefined;  // dropped once the symbol is defined
 };
@@ -55,6 +61,12 @@ struct DirectiveChecks {
   std::vector<OpenedBlock> Blocks;  // beside the module's stack, bottom first
   std::uint64_t EmptiedAt = 0;      // the line whose ELSE or ENDIF emptied the stack
   std::unordered_map<std::string, SymbolNote> Symbols;
+  // After a stop the rest of the module is still read; a build never reaches
+  // it, so its DEFINE and UNDEF lines are undone at the module's end, and the
+  // symbols it defines count as defined nowhere else.
+  bool Stopped = false;                              // the module at hand has met a stop
+  SymbolTable SymbolsAtStop;                         // the symbols as the first stop found them
+  std::unordered_set<std::string> DefinedAfterStop;  // by DEFINE lines after it
 };
 
 // Starts the checks of a run whose symbols are seeded with the -d values.
@@ -68,7 +80,10 @@ void AddFinding(DirectiveChecks& checks, SourcePlace place, std::string text, bo
 
 // The verdict ExamineLine gives line, with what the line does noted as
 // findings: unknown words, code in front of a directive, missing symbols,
-// ELSE and ENDIF at the outermost level, and a Stop as an error.
+// ELSE and ENDIF at the outermost level, a symbol tested before a later
+// DEFINE, and a Stop as an error. After a "Corrupted stack." the stack
+// starts afresh, with the block of the line that stopped on it, so that the
+// rest of the module can still be read; after an ASSERT it stays as it is.
 LineVerdict CheckLine(std::string_view line, SourcePlace place, DirectiveState& state,
                       DirectiveChecks& checks);
 
@@ -79,6 +94,10 @@ void CheckSmallModeCut(std::string_view line, std::string_view written, SourcePl
 
 // At the end of a module, whose last line is given: the blocks still open.
 void EndModuleChecks(DirectiveChecks& checks, SourcePlace lastLine);
+
+// At the end of a module that met a stop: the symbols as the stop found them,
+// as the next module of a build would have had them.
+void UndoAfterStop(DirectiveChecks& checks, DirectiveState& state);
 
 // At the end of the run: the symbols tested that nothing defines but that
 // differ from another symbol of the run only in letter case or by one

@@ -190,13 +190,40 @@ Difference MergeModules(Run& run, LineTrace& trace) {
   return {};
 }
 
+namespace {
+
+// A failure a build meets before its first module ends the run; --check
+// notes it as a finding and goes on, so that one run shows every one.
+void Refuse(Run& run, const std::string& message) {
+  if (!run.options.CheckWanted) Fail(run.options.QuietMode, message);
+  run.CommandLineErrors.push_back(message);
+}
+
+// --check: what a build would meet when it opens the output and the
+// dependency file, which the check, writing nothing, does not open.
+void CheckFilesToWrite(Run& run) {
+  const InputSet& inputs = run.inputs;
+  std::string refusal = OutputRefusal(inputs.OutputPath, inputs.OutputTypedName);
+  if (!refusal.empty()) Refuse(run, refusal);
+  if (inputs.DependencyName.empty()) return;
+  refusal = OutputRefusal(inputs.DependencyPath, inputs.DependencyTypedName);
+  if (!refusal.empty()) Refuse(run, refusal);
+}
+
+}  // namespace
+
 void PrepareRun(Run& run) {
   const Options& options = run.options;
   MakeTempName(run.files, "", true, HundredthsSinceMidnight());
   Say(options, Banner);
   std::string message;
   if (!BuildInputSet(options, run.files, run.inputs, message)) {
-    if (options.CheckWanted) ShowFindings(run);
+    // --check shows the failure as a finding, without the usage text.
+    if (options.CheckWanted) {
+      run.CommandLineErrors = run.inputs.OptionErrors;
+      if (run.CommandLineErrors.empty()) run.CommandLineErrors.push_back(message);
+      throw RunEnded{ShowFindings(run)};
+    }
     ShowUsage(options);
     Fail(options.QuietMode, message);
   }
@@ -211,14 +238,13 @@ void PrepareRun(Run& run) {
   ShowSummary(run);
 
   // Writing into a file that is still to be read would destroy it.
-  if (OutputIsAnInput(run)) {
-    Fail(options.QuietMode, "Output file " + run.inputs.OutputName + " is also an input file.");
-  }
+  if (OutputIsAnInput(run))
+    Refuse(run, "Output file " + run.inputs.OutputName + " is also an input file.");
   // So would writing the rules over the output or over an input.
-  if (Builds(options) && !run.inputs.DependencyName.empty() &&
-      !DependencyFileIsFree(run.inputs, run.files, message)) {
-    Fail(options.QuietMode, message);
-  }
+  if ((Builds(options) || options.CheckWanted) && !run.inputs.DependencyName.empty() &&
+      !DependencyFileIsFree(run.inputs, run.files, message))
+    Refuse(run, message);
+  if (options.CheckWanted) CheckFilesToWrite(run);
 }
 
 namespace {
@@ -239,7 +265,7 @@ int MainSequence(Run& run, const std::vector<std::string>& arguments) {
   }
   // A build with these options would have stopped where an error was found.
   int status = ShowFindings(run);
-  if (!FoundAnError(run.checks)) Say(options, "  Done.");
+  if (!FoundAnError(run.checks) && run.CommandLineErrors.empty()) Say(options, "  Done.");
   return status;
 }
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cmdline/shown_name.h"
 #include "directives/directive_checks.h"
 #include "driver/errors.h"
 #include "driver/message_map.h"
@@ -104,7 +105,7 @@ std::string SideText(bool has, const std::string& text) {
       "the file has " + SideText(difference.InFile, difference.FileText) +
       (onlyLineEnds ? " with a line end other than CR LF"
                     : " where they give " + SideText(difference.Written, difference.WrittenText));
-  PrintErrorLines(DiskPath(run.files.Listings, run.inputs.OutputTypedName) + ":" +
+  PrintErrorLines(ShownName(DiskPath(run.files.Listings, run.inputs.OutputTypedName)) + ":" +
                   std::to_string(difference.Line) +
                   ": error: the options differ from the build's, or a module has changed since: " +
                   shown + "; nothing is mapped\n");

@@ -49,7 +49,7 @@ void PassPlainLines(FileTable& files, int module, int output, const LineModes& m
   }
   for (;;) {
     PlainRun run = ReadPlainLines(files, module, mark);
-    if (lines.countRuns) CountRun(run, kept, lines);
+    if (lines.countRuns) CountRun(run, kept && !lines.stopped, lines);
     if (run.Lines.empty()) return;
     if (!kept || !lines.write) continue;
     if (cut) {
@@ -125,18 +125,22 @@ bool ProcessModule(const std::string& moduleName, const OpenedFile& output,
     }
     if (verdict == LineVerdict::Stop) {
       // A build leaves the module open for the end of the run to close;
-      // --check goes on with the next module.
+      // --check reads the module to its end and goes on with the next one.
       lines.stopped = true;
-      if (lines.checks != nullptr) CloseFile(files, module);
       message = directives.StopReason;
-      return false;
+      if (lines.checks == nullptr) return false;
+      continue;
     }
     std::string_view text = ShapeLine(line, verdict, modes, scratch);
     if (lines.checks != nullptr && modes.SmallMode && verdict == LineVerdict::Kept)
       CheckSmallModeCut(line, text, {lines.module, lines.read}, *lines.checks);
-    if (!text.empty()) Produce(files.Files, text, output.fileNumber, lines);
+    // The lines after a stop are read only to be checked: no build writes them.
+    if (!text.empty() && !lines.stopped) Produce(files.Files, text, output.fileNumber, lines);
   }
-  if (lines.checks != nullptr) EndModule(files.Files, module.fileNumber, nulBytes, lines);
+  if (lines.checks != nullptr) {
+    EndModule(files.Files, module.fileNumber, nulBytes, lines);
+    UndoAfterStop(*lines.checks, directives);
+  }
   CloseFile(files, module);
   return true;
 }

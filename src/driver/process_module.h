@@ -39,7 +39,7 @@ struct ModuleLines {
   std::uint64_t outputBefore = 0;     // the lines written by the modules before it
   LineTrace* trace = nullptr;         // output lines to trace back, when given (needs countRuns)
   DirectiveChecks* checks = nullptr;  // --check: findings are noted here (needs countRuns)
-  bool stopped = false;               // the directives stopped the run at line read
+  bool stopped = false;               // the directives stopped the run (a build: at line read)
   std::uint64_t read = 0;             // lines read so far by the line rules, empty ones too
   std::uint64_t written = 0;          // lines written so far
 };
@@ -48,7 +48,8 @@ struct ModuleLines {
 // false, with the message, when the module cannot be opened or the
 // directives stop the run. The counts of lines cover runs of plain lines only
 // when lines.countRuns is set. With lines.checks, NUL bytes, an early Ctrl-Z
-// and blocks left open are noted too.
+// and blocks left open are noted too, and a stop ends nothing: the module is
+// read to its end, its lines after the stop counted as read, none as written.
 bool ProcessModule(const std::string& moduleName, const OpenedFile& output,
                    const LineModes& modes, FileAccess& files, DirectiveState& directives,
                    ModuleLines& lines, std::string& message);

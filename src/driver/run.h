@@ -2,6 +2,9 @@
 #ifndef BRINDLE_DRIVER_RUN_H_
 #define BRINDLE_DRIVER_RUN_H_
 
+#include <string>
+#include <vector>
+
 #include "cmdline/input_set.h"
 #include "cmdline/options.h"
 #include "directives/condition_stack.h"
@@ -16,6 +19,9 @@ struct Run {
   InputSet inputs;            // what BuildInputSet found
   DirectiveState directives;  // the symbols, and the stack of the module at hand
   DirectiveChecks checks;     // --check: the findings so far
+  // --check: what a build with these options would stop at before its first
+  // module, each in the build's own words.
+  std::vector<std::string> CommandLineErrors;
 };
 
 // The run up to its merge: the temporary-name counter, the banner, the input
@@ -29,7 +35,8 @@ void PrepareRun(Run& run);
 // is one, and gives back where the two first differ.
 Difference MergeModules(Run& run, LineTrace& trace);
 
-// --check: prints every finding once, names passed over first, then the
+// --check: prints every finding once: the command line's first (options
+// passed over, names passed over, then what would stop the build), then the
 // module findings in reading order; 1 when there was any, else 0.
 int ShowFindings(Run& run);
 

@@ -281,6 +281,13 @@ bool IsRegularFile(DirectoryListings& listings, const std::string& name) {
   return resolved.found && Examine(resolved, regular, nullptr) && regular;
 }
 
+NameKind KindOfName(DirectoryListings& listings, const std::string& name) {
+  PathFacts facts;
+  if (!ExaminePath(ResolveName(listings, name), facts)) return NameKind::Missing;
+  if (facts.Regular) return NameKind::RegularFile;
+  return facts.Directory ? NameKind::Directory : NameKind::Other;
+}
+
 // Where the directory cannot be listed, the spelling asked for and its
 // all-lower-case twin are looked for.
 bool DirectoryHas(DirectoryListings& listings, const std::string& directory,

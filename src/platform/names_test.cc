@@ -120,6 +120,29 @@ TEST_F(NamesTest, RegularFilesAndDirectoryEntries) {
   EXPECT_FALSE(DirectoryHas(listings_, "nodir/", "INNER.S"));
 }
 
+// What a name stands for, so --check can say why the build passes over it.
+TEST_F(NamesTest, KindOfNameTellsFilesDirectoriesAndTheRest) {
+  WriteFile("Sub/Inner.s", "");
+  ASSERT_EQ(0, mkfifo("Pipe", 0600));
+  ASSERT_EQ(0, symlink("Sub", "Link"));
+  struct Case {
+    const char* name;
+    NameKind kind;
+  };
+  const Case kCases[] = {
+      {"SUB\\INNER.S", NameKind::RegularFile},
+      {"\"SUB\"", NameKind::Directory},  // quotes removed, as the build removes them
+      {"LINK", NameKind::Directory},     // links followed
+      {"PIPE", NameKind::Other},
+      {"MISSING.S", NameKind::Missing},
+      {"SUB\\INNER.S\\X", NameKind::Missing},  // a file is no directory
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.kind, KindOfName(listings_, c.name));
+  }
+}
+
 // The listing made at the first look stays true for the files the run makes
 // and removes, however the directory is named, and still prefers an exact
 // spelling to the first case-insensitive one.

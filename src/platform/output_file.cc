@@ -128,6 +128,30 @@ OutputKind ExamineOutput(const std::string& path, const std::string& name, std::
   return OutputKind::RegularFile;
 }
 
+std::string OutputRefusal(const std::string& path, const std::string& name) {
+  auto refused = [&name](int error) {
+    return "Cannot create " + name + ": " + std::strerror(error) + ".";
+  };
+  // A name of quotes alone names no file at all.
+  if (path.empty()) return refused(ENOENT);
+  PathFacts facts;
+  if (ExaminePath(path, facts)) {
+    if (facts.Directory) return refused(EISDIR);
+    if (facts.Regular && !MayWrite(path)) return refused(errno);
+    return "";
+  }
+  if (errno != ENOENT) return refused(errno);
+  // A file to be made: its directory must be there and take new files, and
+  // a name ending in "/" can only be made as a directory, which no open does.
+  std::size_t end = path.find_last_not_of('/');
+  std::size_t slash = end == std::string::npos ? 0 : path.find_last_of('/', end);
+  std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  if (!ExaminePath(directory, facts)) return refused(errno);
+  if (!facts.Directory) return refused(ENOTDIR);
+  if (!MayWrite(directory)) return refused(errno);
+  return path.back() == '/' ? refused(EISDIR) : "";
+}
+
 Creation CreateTemporary(FileTable& files, int number, const std::string& path,
                          const std::string& name) {
   FileHandle file = CreateWatchedTemporary(path);

@@ -59,6 +59,40 @@ TEST_F(OutputFileTest, ExamineOutputTellsWhatThePathHoldsAndWhatItBecomes) {
   EXPECT_EQ("OLD", ReadFile("out.s"));
 }
 
+// --check asks beforehand, making nothing, what opening the output would
+// say; the open itself is the judge.
+TEST_F(OutputFileTest, OutputRefusalSaysWhatTheOpenWouldSay) {
+  WriteFile("out.s", "OLD");
+  WriteFile("file.s", "OLD");
+  ASSERT_EQ(0, mkdir("sub", 0755));
+  const char* const paths[] = {
+      "out.s",        // there: written in place
+      "new.s",        // made in the current directory
+      "sub/new.s",    // made in a directory that is there
+      "nodir/o.s",    // its directory is missing
+      "file.s/o.s",   // its directory is a file
+      "sub",          // a directory
+      "sub/",         // the same, written as one
+      "new/",         // a name only a directory could have
+      "nodir/deep/",  // the same, its directory missing
+      "",             // no name at all
+  };
+  for (const char* path : paths) {
+    SCOPED_TRACE(path);
+    std::vector<std::string> before = ListFiles();
+    std::string asked = OutputRefusal(path, "Out");
+    EXPECT_EQ(before, ListFiles()) << "asking makes nothing";
+    std::string opened = RefusalOf([&] {
+      OpenOutputForWriting(files_, listings_, 1, path, "Out");
+      CloseFileNumber(files_, 1);
+    });
+    EXPECT_EQ(opened == "<nothing thrown>" ? "" : opened, asked);
+  }
+  // A FIFO is not tried: opening it would wake a reader.
+  ASSERT_EQ(0, mkfifo("pipe.s", 0600));
+  EXPECT_EQ("", OutputRefusal("pipe.s", "Out"));
+}
+
 // A temporary is never made over an existing file; a refusal other than a
 // name taken or a directory that takes no new file names the output.
 TEST_F(OutputFileTest, CreateTemporaryIsExclusiveAndNamesTheOutputWhenRefused) {

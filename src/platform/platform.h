@@ -90,6 +90,10 @@ std::string DiskPath(DirectoryListings& listings, const std::string& name);
 // name the listings do not hold is not asked of the file system again.
 bool IsRegularFile(DirectoryListings& listings, const std::string& name);
 
+// What a DOS-style name stands for, links followed, asked of the file system.
+enum class NameKind { Missing, RegularFile, Directory, Other };
+NameKind KindOfName(DirectoryListings& listings, const std::string& name);
+
 // Some entry of directory (a resolved path ending in "/", or "" for the
 // current directory) equals name, letter case ignored: as its listing shows
 // it, with the files the run has made and removed since.
@@ -151,6 +155,12 @@ enum class OutputKind {
 // links), and a regular file this process may not write, is a refusal
 // naming the output as name.
 OutputKind ExamineOutput(const std::string& path, const std::string& name, std::string& target);
+
+// Why opening the output at its resolved path would be refused, asked
+// without making or changing anything: "Cannot create NAME: REASON." as the
+// open says it; empty when nothing that can be seen beforehand stands in the
+// way (a device or FIFO is not tried).
+std::string OutputRefusal(const std::string& path, const std::string& name);
 
 // How an attempt to make a fresh temporary ended.
 enum class Creation {

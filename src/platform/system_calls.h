@@ -74,7 +74,8 @@ FileHandle StandardError();
 
 // What is at a path, links followed.
 struct PathFacts {
-  bool Regular = false;  // a regular file
+  bool Regular = false;    // a regular file
+  bool Directory = false;  // a directory
   FileId Id;
 };
 

@@ -122,6 +122,7 @@ bool ExaminePath(const std::string& path, PathFacts& facts) {
   struct stat info;
   if (path.empty() || stat(path.c_str(), &info) != 0) return false;
   facts.Regular = S_ISREG(info.st_mode);
+  facts.Directory = S_ISDIR(info.st_mode);
   facts.Id = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   return true;
 }

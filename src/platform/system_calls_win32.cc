@@ -296,6 +296,7 @@ bool ExaminePath(const std::string& path, PathFacts& facts) {
   CloseHandle(handle);
   if (!known) return false;
   facts.Regular = disk && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  facts.Directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   facts.Id = {info.dwVolumeSerialNumber,
               (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
   return true;

@@ -1,0 +1,4 @@
+;#IFNDEF GUARD
+;#DEFINE GUARD
+	once
+;#ENDIF

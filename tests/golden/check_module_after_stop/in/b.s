@@ -1,0 +1,8 @@
+	nop
+;#ENDIF
+;#IFDEF PAL
+	pal
+;#IFDEF	SOUND
+;#DEFINE LATE
+;#ENDIF
+	never read

@@ -1,0 +1,4 @@
+;#IFDEF LATE
+;#ASSERT LATE came from lines no build reaches
+;#ENDIF
+	c

@@ -1,0 +1,5 @@
+;#IFNDEF PAL
+;#ASSERT PAL builds only
+;#ENDIF
+	d
+;#DEFNE X

@@ -1,0 +1,3 @@
+;#IFDEF PAL
+	pal
+;#ENDIF

@@ -1,0 +1,44 @@
+// GNU make reads the dependency file -m writes: a name with a blank, a "#"
+// or a "$" stays one name, and touching such a module makes the output out
+// of date.
+#include <gtest/gtest.h>
+#include <utime.h>
+
+#include <string>
+
+#include "support.h"
+
+namespace {
+
+class MakeReadsRulesTest : public ScratchTest {};
+
+void SetTime(const std::string& name, time_t when) {
+  struct utimbuf times = {when, when};
+  ASSERT_EQ(0, utime(name.c_str(), &times)) << name;
+}
+
+TEST_F(MakeReadsRulesTest, OddNamesStayOneNameAndATouchedModuleRebuilds) {
+  if (RunProgram("/usr/bin/make", {"--version"}).status != 0) GTEST_SKIP() << "no GNU make";
+  const char* const modules[] = {"my game.s", "#1.s", "$fx.s"};
+  for (const char* module : modules) WriteFile(module, "\tNOP\r\n");
+  RunResult build = RunBinary({"-q", "-oout.s", "-mout.d", "my game.s", "#1.s", "$fx.s"});
+  ASSERT_EQ(0, build.status) << build.err;
+  // The rules of out.d, and a recipe that says when make would run it.
+  WriteFile("Makefile", "include out.d\nout.s:\n\t@echo remade $@\n");
+  for (const char* module : modules) SetTime(module, 1000000000);
+  SetTime("out.s", 1000000100);
+  RunResult upToDate = RunProgram("/usr/bin/make", {"out.s"});
+  EXPECT_EQ(0, upToDate.status) << upToDate.err;
+  EXPECT_EQ("", upToDate.err);
+  EXPECT_EQ(std::string::npos, upToDate.out.find("remade")) << upToDate.out;
+  for (const char* module : modules) {
+    SCOPED_TRACE(module);
+    SetTime(module, 1000000200);
+    RunResult touched = RunProgram("/usr/bin/make", {"out.s"});
+    EXPECT_EQ(0, touched.status) << touched.err;
+    EXPECT_EQ("remade out.s\n", touched.out);
+    SetTime(module, 1000000000);
+  }
+}
+
+}  // namespace

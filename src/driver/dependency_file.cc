@@ -65,7 +65,7 @@ void WriteDependencyFile(const InputSet& inputs, FileAccess& files, const Opened
   std::vector<std::string> prerequisites;
   std::unordered_set<std::string> seen;
   auto add = [&](const std::string& name) {
-    std::string diskPath = DiskPath(files.Listings, name);
+    std::string diskPath = DiskPathFromHere(files.Listings, name);
     if (seen.insert(diskPath).second) prerequisites.push_back(diskPath);
   };
   for (const std::string& name : inputs.ListNamesRead) add(name);

@@ -275,6 +275,37 @@ std::string DiskPath(DirectoryListings& listings, const std::string& name) {
   return path;
 }
 
+// The current directory as DiskPath's full paths spell it: links resolved,
+// and on Windows in the letter case on disk.
+std::string RelativePath(const std::string& full) {
+  std::string current;
+  if (!FullDiskPath(".", current)) return full;
+  if (current.back() != '/') current += '/';
+  std::size_t fullRoot = 0, currentRoot = 0;
+  // Another drive is reached only from its own root.
+  if (LowerCase(RootOf(full, fullRoot)) != LowerCase(RootOf(current, currentRoot)) ||
+      fullRoot == 0)
+    return full;
+  // The directories both paths share, whole components only.
+  std::size_t shared = currentRoot;
+  for (std::size_t at = currentRoot; at < current.size() && at < full.size(); ++at) {
+    if (current[at] != full[at]) break;
+    if (current[at] == '/') shared = at + 1;
+  }
+  std::string relative;
+  for (std::size_t at = shared; at < current.size(); ++at) {
+    if (current[at] == '/') relative += "../";
+  }
+  return relative + full.substr(shared);
+}
+
+std::string DiskPathFromHere(DirectoryListings& listings, const std::string& name) {
+  std::string path = DiskPath(listings, name);
+  std::size_t rootLength = 0;
+  RootOf(path, rootLength);
+  return rootLength == 0 ? path : RelativePath(path);
+}
+
 bool IsRegularFile(DirectoryListings& listings, const std::string& name) {
   Resolution resolved = ResolveDosName(listings, name);
   bool regular = false;

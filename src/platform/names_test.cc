@@ -262,7 +262,36 @@ TEST_F(NamesTest, DiskPathIsTheRealPathUnderTheCurrentDirectory) {
   ForgetDirectories(listings_);
 }
 
-}  // namespace
+// A file outside the current directory is reached from it with "../", as
+// far up as it takes, so that rules made of these paths stay true when the
+// tree moves elsewhere whole.
+TEST_F(NamesTest, DiskPathFromHereClimbsWithDotDot) {
+  WriteFile("lib/Sound.s", "");
+  WriteFile("project/build/Main.s", "");
+  WriteFile("project/Video.s", "");
+  ASSERT_EQ(0, symlink("../lib", "project/linked"));
+  ASSERT_EQ(0, chdir("project/build"));
+  std::string parent = dir_.substr(0, dir_.find_last_of('/'));
+  const std::string scratch = dir_.substr(parent.size() + 1);
+  struct Case {
+    std::string name;
+    std::string path;
+  };
+  const Case kCases[] = {
+      {"MAIN.S", "Main.s"},                           // here: as DiskPath gives it
+      {"..\\VIDEO.S", "../Video.s"},                  // one directory up
+      {"../../LIB/SOUND.S", "../../lib/Sound.s"},     // two up, then down
+      {"../LINKED/SOUND.S", "../../lib/Sound.s"},     // a link resolved first
+      {dir_ + "/lib/sound.s", "../../lib/Sound.s"},   // an absolute name
+      {"../../../" + scratch + "/lib/Sound.s", "../../lib/Sound.s"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.path, DiskPathFromHere(listings_, c.name));
+  }
+  ASSERT_EQ(0, chdir(dir_.c_str()));
+  ForgetDirectories(listings_);
+}
 
 // The spelling on disk is taken only for the same file: a listing made
 // before another program added a name in other letters does not swap one
@@ -273,3 +302,5 @@ TEST_F(NamesTest, SpeltOnDiskKeepsThePathOfAnotherFile) {
   WriteFile("game.s", "LOWER");                            // after the listing
   EXPECT_EQ("game.s", SpeltOnDisk(listings_, "game.s"));
 }
+
+}  // namespace

@@ -86,6 +86,11 @@ std::string PlainPath(const std::string& name);
 // disk, and relative to the current directory when the file is under it.
 std::string DiskPath(DirectoryListings& listings, const std::string& name);
 
+// DiskPath, written relative to the current directory ("../" included)
+// wherever a relative path reaches it: always on POSIX, on Windows from the
+// same drive. A file on another drive keeps its drive letter ("D:/dir/x.s").
+std::string DiskPathFromHere(DirectoryListings& listings, const std::string& name);
+
 // True when name resolves to an existing regular file (links followed). A
 // name the listings do not hold is not asked of the file system again.
 bool IsRegularFile(DirectoryListings& listings, const std::string& name);

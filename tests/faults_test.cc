@@ -289,6 +289,26 @@ TEST_F(Faults, DirectoryFifoOrDeviceNamedAsInputCountsAsMissing) {
   EXPECT_TRUE(EndsWith(alone.err, "\r\nUnable to find at least one file.\r\n")) << alone.err;
 }
 
+// A FIFO as the output is written directly, while a program reads it; with
+// none reading, the run stops at once rather than wait, and says why.
+TEST_F(Faults, FifoOutputIsWrittenOnlyWhileAProgramReadsIt) {
+  WriteFile("a.s", CrLf({"\tNOP"}));
+  ASSERT_EQ(mkfifo("merged_output_pipe", 0644), 0);
+  RunResult alone = RunBinary({"-omerged_output_pipe", "-v", "a.s"});
+  EXPECT_EQ(ExpectFatalStop(alone, false),
+            "Cannot create merged_output_pipe: no program is reading this FIFO.");
+  EXPECT_EQ(alone.out.find("lines read"), std::string::npos) << "no module was read";
+  int reader = open("merged_output_pipe", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  RunResult read = RunBinary({"-omerged_output_pipe", "-q", "a.s"});
+  EXPECT_EQ(read.status, 0) << read.err;
+  char bytes[64] = {};
+  EXPECT_EQ(::read(reader, bytes, sizeof bytes), 6);
+  EXPECT_EQ(std::string(bytes), CrLf({"\tNOP"}));
+  close(reader);
+  EXPECT_EQ(ListFiles(), (std::vector<std::string>{"a.s", "merged_output_pipe"}));
+}
+
 TEST_F(Faults, FilesNamedLikeTemporariesAreNeverTouched) {
   // Every name the run could pick from the clock's seed on is taken, in
   // either letter case, besides a few far away from it.

@@ -98,6 +98,10 @@ bool OpenForReading(FileTable& files, DirectoryListings& listings, int number,
 void OpenOutputForWriting(FileTable& files, DirectoryListings& listings, int number,
                           const std::string& path, const std::string& name) {
   FileHandle file = OpenPath(path, Opening::Empty);
+  // A FIFO is opened without waiting for a reader, so that a run in a
+  // script never hangs; the system's own words for that would mislead.
+  if (file == NoFile && errno == ENXIO)
+    throw Refusal{"Cannot create " + name + ": no program is reading this FIFO."};
   if (file == NoFile) Refused("create", name);
   NoteFileMade(listings, path);
   Claim(files, number, file, name, true);

@@ -78,6 +78,9 @@ TEST_F(FileTableTest, RefusalsCarryTheirReason) {
        "Cannot create NoDir\\Out.s: " + missing + "."},
       {"output over a directory", [&] { OpenOutputForWriting(files_, listings_, 1, "sub", "SUB"); },
        "Cannot create SUB: " + std::string(std::strerror(EISDIR)) + "."},
+      {"output to a FIFO nobody reads",
+       [&] { OpenOutputForWriting(files_, listings_, 1, "pipe.s", "PIPE.S"); },
+       "Cannot create PIPE.S: no program is reading this FIFO."},
   };
   const std::vector<std::string> before = ListFiles();
   const std::size_t descriptors = OpenDescriptors();

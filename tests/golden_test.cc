@@ -3,7 +3,8 @@
 // an argument holds a line end),
 // the input files (in/), the files the run creates or changes (expect/), and
 // the console bytes and exit status; a file stdin, when there is one, is piped
-// to the run as its standard input (else it reads /dev/null). Every input must
+// to the run as its standard input (else it reads /dev/null), "{HERE}" in it
+// standing for the run's directory. Every input must
 // be left as it was and no other file may remain. A case that cannot hold for
 // a Windows build (brindle.exe) says why in a file skip-windows. The built binary runs on a
 // copy of the inputs; tests/bless rewrites the expectations after a deliberate
@@ -18,6 +19,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support.h"
@@ -82,6 +84,27 @@ bool JudgingWindowsBuild() {
   return name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0;
 }
 
+// A case's standard input with "{HERE}" replaced by the run's directory as a
+// message names it absolutely, and "{LONG HERE}" by the same in the system's
+// long form: on Windows with the drive letter Wine gives the root (Z:) and
+// "\" between the parts, the long form with "\\?\" in front; elsewhere
+// both are the directory's path.
+std::string WithRunDirectory(std::string text, const std::string& directory) {
+  std::string here = directory, longHere = directory;
+  if (JudgingWindowsBuild()) {
+    here = "Z:" + directory;
+    std::replace(here.begin(), here.end(), '/', '\\');
+    longHere = "\\\\?\\" + here;
+  }
+  for (auto [placeholder, path] : {std::pair<std::string, std::string>{"{LONG HERE}", longHere},
+                                   {"{HERE}", here}}) {
+    for (std::size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + path.size()))
+      text.replace(at, placeholder.size(), path);
+  }
+  return text;
+}
+
 class Golden : public ScratchTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(Golden, Matches) {
@@ -98,7 +121,7 @@ TEST_P(Golden, Matches) {
 
   std::optional<std::string> input;
   if (access((caseDirectory + "/stdin").c_str(), F_OK) == 0) {
-    input = ReadFile(caseDirectory + "/stdin");
+    input = WithRunDirectory(ReadFile(caseDirectory + "/stdin"), dir_);
   }
 
   RunResult run = RunBinary(ArgumentsOf(argumentText, nulEnded ? '\0' : '\n'), nullptr, input);

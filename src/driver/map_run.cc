@@ -20,11 +20,15 @@ std::string WithoutQuotes(std::string name) {
 }
 
 // The names in messages that stand for the output: its name as typed, or
-// any name of the same existing file. Each name is looked at once.
+// any name of the same existing file, found as a name on the command line is
+// ("\" and "/" alike, "." and "..", letter case ignored; on Windows a drive
+// letter and a "\\?\" in front), since assemblers print names the way they
+// were given. Each name is looked at once.
 class OutputNames {
  public:
   explicit OutputNames(Run& run)
-      : typed_(PlainPath(run.inputs.OutputTypedName)),
+      : listings_(run.files.Listings),
+        typed_(PlainPath(run.inputs.OutputTypedName)),
         asTyped_(WithoutQuotes(run.inputs.OutputTypedName)),
         exists_(IdentifyPath(run.inputs.OutputPath, output_)) {}
 
@@ -33,12 +37,13 @@ class OutputNames {
     if (known != seen_.end()) return known->second;
     FileId id;
     bool match = name == typed_ || name == asTyped_ ||
-                 (exists_ && IdentifyPath(name, id) && id == output_);
+                 (exists_ && IdentifyName(listings_, name, id) && id == output_);
     seen_.emplace(name, match);
     return match;
   }
 
  private:
+  DirectoryListings& listings_;
   std::string typed_;    // "\" read as "/"
   std::string asTyped_;  // "\" kept
   FileId output_;

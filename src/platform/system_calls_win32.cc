@@ -176,10 +176,12 @@ std::wstring FullWidePath(const std::string& path) {
   return full;
 }
 
+// "\\?\" before a drive letter is the system's long form of the same path.
 std::string RootOf(const std::string& path, std::size_t& length) {
-  if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') {
-    length = 2;
-    return path.substr(0, 2) + "/";
+  std::size_t at = path.compare(0, 4, "//?/") == 0 ? 4 : 0;
+  if (path.size() >= at + 2 && IsAsciiLetter(path[at]) && path[at + 1] == ':') {
+    length = at + 2;
+    return path.substr(at, 2) + "/";
   }
   length = !path.empty() && path[0] == '/' ? 1 : 0;
   return path.substr(0, length);

@@ -1,0 +1,2 @@
+	nop
+	move.l	d0,d1

@@ -134,7 +134,7 @@ build-windows: need-mingw
 # case's output. A case that cannot hold on Windows says why in skip-windows.
 WINE = $(shell dpkg -L wine64 2>/dev/null | grep -m1 '/wine64$$')
 WINE_PREFIX := $(CURDIR)/$(WINDOWS)/wine-prefix
-test-windows: build-tests build-windows need-wine
+test-windows: build-tests build-windows need-wine zip
 	@test -f $(WINE_PREFIX)/system.reg || { \
 	  echo "Making the Wine prefix $(WINE_PREFIX)"; \
 	  WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all $(WINE) wineboot --init >/dev/null 2>&1; \
@@ -142,19 +142,41 @@ test-windows: build-tests build-windows need-wine
 	WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all BRINDLE_TEST_RUNNER=$(WINE) \
 	  BRINDLE_TEST_BINARY=$(CURDIR)/$(WINDOWS)/brindle.exe \
 	  $(BUILD)/brindle_tests --gtest_filter='Golden.*' --gtest_brief=1
+	@# The zip's build.bat under Wine's cmd makes both variants of the
+	@# example as examples/Makefile makes them on Linux.
+	rm -rf $(WINDOWS)/build-bat $(WINDOWS)/build-make
+	cp -r $(ZIP_DIR) $(WINDOWS)/build-bat
+	cp -r examples $(WINDOWS)/build-make
+	$(MAKE) -C $(WINDOWS)/build-make BRINDLE=$(CURDIR)/$(BUILD)/brindle all >/dev/null
+	cd $(WINDOWS)/build-bat/example && WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all \
+	  $(WINE) cmd /c build.bat >/dev/null
+	for variant in game-pal.s game-ntsc.s; do \
+	  cmp $(WINDOWS)/build-bat/example/$$variant $(WINDOWS)/build-make/$$variant || exit 1; done
+	@echo "test-windows: build.bat under Wine made both variants as make does on Linux"
 
-# The Windows zip: brindle.exe (stripped), the man page as HTML and as text
-# (CR LF, overstrikes taken out), README.md and LICENSE, one folder inside.
+# The Windows zip, one folder inside: brindle.exe (stripped), a README.txt
+# for Windows users, the man page as HTML and as text (overstrikes taken
+# out), LICENSE.txt, and the example project with build.bat. Every text file
+# in it ends its lines with CR LF, and the target checks that it does.
 ZIP_NAME = brindle-$(VERSION)-windows-x86_64
+ZIP_DIR = $(WINDOWS)/$(ZIP_NAME)
+CRLF = sed 's/$$/\r/'
 zip: build-windows need-mandoc
-	rm -rf $(WINDOWS)/$(ZIP_NAME) $(WINDOWS)/$(ZIP_NAME).zip
-	mkdir -p $(WINDOWS)/$(ZIP_NAME)
-	x86_64-w64-mingw32-strip -o $(WINDOWS)/$(ZIP_NAME)/brindle.exe $(WINDOWS)/brindle.exe
-	mandoc -Thtml doc/brindle.1 > $(WINDOWS)/$(ZIP_NAME)/brindle.html
-	mandoc -Tutf8 doc/brindle.1 | sed -e 's/.\x08//g' -e 's/$$/\r/' > $(WINDOWS)/$(ZIP_NAME)/brindle.txt
-	cp README.md LICENSE $(WINDOWS)/$(ZIP_NAME)/
+	rm -rf $(ZIP_DIR) $(ZIP_DIR).zip
+	mkdir -p $(ZIP_DIR)/example
+	x86_64-w64-mingw32-strip -o $(ZIP_DIR)/brindle.exe $(WINDOWS)/brindle.exe
+	mandoc -Thtml doc/brindle.1 | $(CRLF) > $(ZIP_DIR)/brindle.html
+	mandoc -Tutf8 doc/brindle.1 | sed 's/.\x08//g' | $(CRLF) > $(ZIP_DIR)/brindle.txt
+	$(CRLF) packaging/windows/README.txt > $(ZIP_DIR)/README.txt
+	$(CRLF) LICENSE > $(ZIP_DIR)/LICENSE.txt
+	$(CRLF) packaging/windows/build.bat > $(ZIP_DIR)/example/build.bat
+	cp examples/*.s examples/*.lst $(ZIP_DIR)/example/
+	@cr=$$(printf '\r'); for file in $$(cd $(ZIP_DIR) && find . -type f ! -name '*.exe'); do \
+	  if LC_ALL=C grep -q -v "$$cr\$$" $(ZIP_DIR)/$$file; then \
+	    echo "make zip: $$file has a line that does not end with CR LF" >&2; exit 1; fi; \
+	done
 	cd $(WINDOWS) && cmake -E tar cf $(ZIP_NAME).zip --format=zip $(ZIP_NAME)
-	@ls $(WINDOWS)/$(ZIP_NAME).zip
+	@ls $(ZIP_DIR).zip
 
 need-mingw:
 	$(call need,command -v x86_64-w64-mingw32-g++-posix,g++-mingw-w64-x86-64-posix,the Windows build)

@@ -48,7 +48,9 @@ void PassPlainLines(FileTable& files, int module, int output, const LineModes& m
     cut = false;
   }
   for (;;) {
-    PlainRun run = ReadPlainLines(files, module, mark);
+    // Where no line is counted, empty lines stay inside a run: the writer
+    // leaves them out, as it leaves out every empty text.
+    PlainRun run = ReadPlainLines(files, module, mark, !lines.countRuns);
     if (lines.countRuns) CountRun(run, kept, lines);
     if (run.Lines.empty()) return;
     if (!kept || !lines.write) continue;

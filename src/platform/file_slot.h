@@ -40,6 +40,8 @@ struct FileSlot {
   std::string carry;           // reading: a line that spans reads or held NUL bytes;
                                // comparing: the written bytes from the first difference on
   BlockFaults lastBlock;       // reading: the block looked at last, kept for the next run
+  std::unique_ptr<std::uint32_t[]> emptyLines;  // reading: where the empty lines inside the
+                                                // last run start (EmptyLineRoom of them)
   std::uint64_t offset = 0;    // reading: where the next read starts; comparing: bytes compared
   std::uint64_t sizeLeft = 0;  // reading: bytes the file held at its open, less those read
   bool drained = false;        // reading: a short read met the end of the file

@@ -97,7 +97,7 @@ bool ReadLine(FileTable& files, int number, std::string_view& line) {
   return true;
 }
 
-PlainRun ReadPlainLines(FileTable& files, int number, LineMark mark) {
+PlainRun ReadPlainLines(FileTable& files, int number, LineMark mark, bool keepEmptyLines) {
   PlainRun run;
   FileSlot& slot = SlotOf(files, number);
   if (slot.atEnd) return run;
@@ -119,10 +119,14 @@ PlainRun ReadPlainLines(FileTable& files, int number, LineMark mark) {
       break;
     }
   }
-  RunEnd runEnd = FindPlainRunEnd(data, start, slot.end, mark, files.WideScan, slot.lastBlock);
+  if (keepEmptyLines && !slot.emptyLines) slot.emptyLines.reset(new std::uint32_t[EmptyLineRoom]);
+  RunEnd runEnd = FindPlainRunEnd(data, start, slot.end, mark, files.WideScan, slot.lastBlock,
+                                  keepEmptyLines ? slot.emptyLines.get() : nullptr);
   slot.pos = runEnd.end;
   run.Lines = {data + start, slot.pos - start};
   run.LineFeedEnds = runEnd.lineFeedEnds;
+  run.EmptyInside = slot.emptyLines.get();
+  run.EmptyInsideCount = runEnd.emptyLines;
   return run;
 }
 

@@ -105,12 +105,13 @@ void WriteLines(FileTable& files, int number, std::string_view lines) {
   if (!lines.empty()) Gather(SlotOf(files, number), lines);
 }
 
-void WritePlainLines(FileTable& files, int number, const PlainRun& run) {
-  std::string_view lines = run.Lines;
+namespace {
+
+// Whole lines of a run, none of them empty, each ending with CR LF.
+void WriteRunLines(FileSlot& slot, std::string_view lines, bool lineFeedEnds, bool wide) {
   if (lines.empty()) return;
-  FileSlot& slot = SlotOf(files, number);
-  if (run.LineFeedEnds) {
-    WriteWithCrLf(slot, lines, files.WideScan);
+  if (lineFeedEnds) {
+    WriteWithCrLf(slot, lines, wide);
   } else if (lines.size() >= DirectRunSize) {
     FlushWith(slot, lines);
   } else {
@@ -121,8 +122,35 @@ void WritePlainLines(FileTable& files, int number, const PlainRun& run) {
   }
 }
 
+// Hands each stretch of a run's lines between its empty lines to write.
+template <typename Write>
+void ForEachStretch(const PlainRun& run, Write write) {
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < run.EmptyInsideCount; ++k) {
+    std::size_t start = run.EmptyInside[k];
+    write(run.Lines.substr(from, start - from));
+    from = start + (run.Lines[start] == '\r' ? 2 : 1);
+  }
+  write(run.Lines.substr(from));
+}
+
+}  // namespace
+
+void WritePlainLines(FileTable& files, int number, const PlainRun& run) {
+  if (run.Lines.empty()) return;
+  FileSlot& slot = SlotOf(files, number);
+  bool wide = files.WideScan;
+  ForEachStretch(
+      run, [&](std::string_view lines) { WriteRunLines(slot, lines, run.LineFeedEnds, wide); });
+}
+
 void WriteLinesWithoutComments(FileTable& files, int number, const PlainRun& run) {
-  if (!run.Lines.empty()) WriteWithoutComments(SlotOf(files, number), run.Lines, files.WideScan);
+  if (run.Lines.empty()) return;
+  FileSlot& slot = SlotOf(files, number);
+  bool wide = files.WideScan;
+  ForEachStretch(run, [&](std::string_view lines) {
+    if (!lines.empty()) WriteWithoutComments(slot, lines, wide);
+  });
 }
 
 std::size_t LengthWithoutComment(std::string_view line, std::string& scratch) {

@@ -15,8 +15,9 @@
 
 constexpr std::size_t BufferSize = 256 * 1024;
 
-// Room after a buffer's BufferSize bytes: the copy that puts CR before lone
-// LFs reads whole blocks past the end of a run, and only judges its own bytes.
+// Room after a buffer's BufferSize bytes: the copies of a run read whole
+// blocks past its end, and only judge their own bytes; they write whole
+// blocks too, up to 63 bytes past what they copy.
 constexpr std::size_t BufferSlack = 128;
 
 // FileSlot::ctrlZAt while no Ctrl-Z has been met.

@@ -1,5 +1,6 @@
 // The scans for LFs: a CR put before each lone LF of a run, 64 bytes at a
-// time with bit masks, and the count of the LFs in a text.
+// time with bit masks, a run copied without its empty lines, and the count
+// of the LFs in a text.
 #include "platform/line_feeds.h"
 
 #include <cstddef>
@@ -51,7 +52,41 @@ __attribute__((target("avx2"), flatten)) char* WideExpandLines(const char* from,
 }
 #endif
 
+// The stretches of lines between the empty lines left out, each copied with
+// moves of 64 bytes.
+template <void (*Copy)(char*, const char*)>
+__attribute__((always_inline)) inline char* CopyStretches(const char* from, std::size_t size,
+                                                          const std::uint32_t* emptyLines,
+                                                          std::size_t count, char* to) {
+  std::size_t at = 0;
+  for (std::size_t k = 0;; ++k) {
+    std::size_t stop = k < count ? emptyLines[k] : size;
+    for (std::size_t done = at; done < stop; done += 64) Copy(to + (done - at), from + done);
+    to += stop - at;
+    if (k == count) return to;
+    at = stop + (from[stop] == '\r' ? 2 : 1);
+  }
+}
+
+#if defined(BRINDLE_WIDE_SCAN)
+__attribute__((target("avx2"), flatten)) char* WideCopyStretches(const char* from, std::size_t size,
+                                                                 const std::uint32_t* emptyLines,
+                                                                 std::size_t count, char* to) {
+  return CopyStretches<WideCopy>(from, size, emptyLines, count, to);
+}
+#endif
+
 }  // namespace
+
+char* CopyWithoutEmptyLines(const char* from, std::size_t size, const std::uint32_t* emptyLines,
+                            std::size_t count, bool wide, char* to) {
+#if defined(BRINDLE_WIDE_SCAN)
+  if (wide) return WideCopyStretches(from, size, emptyLines, count, to);
+#else
+  (void)wide;
+#endif
+  return CopyStretches<NarrowCopy>(from, size, emptyLines, count, to);
+}
 
 char* ExpandLineFeeds(const char* from, std::size_t size, bool crBefore, bool wide, char* to) {
 #if defined(BRINDLE_WIDE_SCAN)

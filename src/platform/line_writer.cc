@@ -140,6 +140,16 @@ void WritePlainLines(FileTable& files, int number, const PlainRun& run) {
   if (run.Lines.empty()) return;
   FileSlot& slot = SlotOf(files, number);
   bool wide = files.WideScan;
+  if (!run.LineFeedEnds && run.EmptyInsideCount != 0) {
+    // A run is no longer than a read buffer, so it fits once the buffer is
+    // written out; its copy is no longer than the run.
+    if (slot.pos + run.Lines.size() > BufferSize) Flush(slot);
+    char* to = slot.buffer.get() + slot.pos;
+    slot.pos += CopyWithoutEmptyLines(run.Lines.data(), run.Lines.size(), run.EmptyInside,
+                                      run.EmptyInsideCount, wide, to) -
+                to;
+    return;
+  }
   ForEachStretch(
       run, [&](std::string_view lines) { WriteRunLines(slot, lines, run.LineFeedEnds, wide); });
 }

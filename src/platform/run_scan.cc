@@ -101,16 +101,53 @@ __attribute__((always_inline)) inline Bytes16 NarrowStops(const char* at, Bytes1
   return found;
 }
 
+// Notes the empty lines that follow the line feeds of bits, a mask of the
+// block at block.
+__attribute__((always_inline)) inline void NoteEmptyLines(std::uint64_t bits, std::size_t block,
+                                                          EmptyNotes& notes) {
+  for (; bits; bits &= bits - 1)
+    notes.starts[notes.count++] = static_cast<std::uint32_t>(
+        block + static_cast<std::size_t>(__builtin_ctzll(bits)) + 1 - notes.runStart);
+}
+
 // The first block from block on (block >= 64, so that the byte before it is
 // in the buffer) that the sweep cannot take: one that fails the test of its
 // lines' ends, or the last whole block, which the buffer cannot judge. The
 // blocks before it hold whole plain lines, and lone line feeds only when the
 // lines end with LF alone. With KeepEmpty, the empty lines they hold are
-// noted, as long as there is room. Sixteen bytes at a time.
+// noted, as long as there is room. Two blocks a step while both can be
+// judged, then one; sixteen bytes at a time.
 template <LineMark Mark, Ends LineEnds, bool KeepEmpty>
 __attribute__((always_inline)) inline std::size_t NarrowSweep(const char* data, std::size_t block,
                                                               std::size_t end, EmptyNotes& notes) {
   if (end - block <= 64 || EdgeStops<LineEnds, KeepEmpty>(data + block)) return block;
+  if (end > 128) {
+    for (const std::size_t limit = end - 128; block < limit; block += 128) {
+      const char* p = data + block;
+      Bytes16 empty[2][4];
+      Bytes16 stops[2] = {}, anyEmpty[2] = {};
+      for (int part = 0; part < 8; ++part) {
+        stops[part / 4] |=
+            NarrowStops<Mark, LineEnds, KeepEmpty>(p + 16 * part, empty[part / 4][part % 4]);
+        anyEmpty[part / 4] |= empty[part / 4][part % 4];
+      }
+      if (AnyLane(stops[0] | stops[1])) {
+        if (AnyLane(stops[0])) return block;
+        if (KeepEmpty && AnyLane(anyEmpty[0])) {
+          if (notes.count + 64 > EmptyLineRoom) return block;
+          NoteEmptyLines(BlockMask(empty[0]), block, notes);
+        }
+        return block + 64;
+      }
+      if constexpr (KeepEmpty) {
+        if (AnyLane(anyEmpty[0] | anyEmpty[1])) {
+          if (notes.count + 128 > EmptyLineRoom) break;
+          NoteEmptyLines(BlockMask(empty[0]), block, notes);
+          NoteEmptyLines(BlockMask(empty[1]), block + 64, notes);
+        }
+      }
+    }
+  }
   for (; end - block > 64; block += 64) {
     const char* p = data + block;
     Bytes16 empty[4];
@@ -122,9 +159,7 @@ __attribute__((always_inline)) inline std::size_t NarrowSweep(const char* data, 
     if constexpr (KeepEmpty) {
       if (AnyLane((empty[0] | empty[1]) | (empty[2] | empty[3]))) {
         if (notes.count + 64 > EmptyLineRoom) break;
-        for (std::uint64_t bits = BlockMask(empty); bits; bits &= bits - 1)
-          notes.starts[notes.count++] = static_cast<std::uint32_t>(
-              block + static_cast<std::size_t>(__builtin_ctzll(bits)) + 1 - notes.runStart);
+        NoteEmptyLines(BlockMask(empty), block, notes);
       }
     }
   }
@@ -145,10 +180,14 @@ __attribute__((target("avx2"))) inline __m256i WideStops(const char* at, __m256i
   const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
   __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
   __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-  __m256i found = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()),
-                                  _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(CtrlZ)));
-  if constexpr (Mark == LineMark::Semicolon)
-    found = _mm256_or_si256(found, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(';')));
+  // NUL, Ctrl-Z and a ";" mark have low halves of their own (0, A and B):
+  // each byte looks itself up by its low half in a table that holds them
+  // there, and is one of them when it finds itself (a byte of 0x80 and up
+  // finds 0).
+  const char n = '\x80', s = Mark == LineMark::Semicolon ? ';' : n;
+  const __m256i rare = _mm256_setr_epi8(0, n, n, n, n, n, n, n, n, n, CtrlZ, s, n, n, n, n,  //
+                                        0, n, n, n, n, n, n, n, n, n, CtrlZ, s, n, n, n, n);
+  __m256i found = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(rare, bytes), bytes);
   if constexpr (Mark == LineMark::Directive)
     found =
         _mm256_or_si256(found, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(';')),
@@ -169,7 +208,42 @@ __attribute__((target("avx2"))) inline __m256i WideStops(const char* at, __m256i
 template <LineMark Mark, Ends LineEnds, bool KeepEmpty>
 __attribute__((target("avx2"))) inline std::size_t WideSweep(const char* data, std::size_t block,
                                                              std::size_t end, EmptyNotes& notes) {
+  auto mask = [](__m256i low, __m256i high) __attribute__((target("avx2"))) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+  };
   if (end - block <= 64 || EdgeStops<LineEnds, KeepEmpty>(data + block)) return block;
+  if (end > 128) {
+    for (const std::size_t limit = end - 128; block < limit; block += 128) {
+      const char* p = data + block;
+      __m256i empty[4];
+      __m256i first = _mm256_or_si256(WideStops<Mark, LineEnds, KeepEmpty>(p, empty[0]),
+                                      WideStops<Mark, LineEnds, KeepEmpty>(p + 32, empty[1]));
+      __m256i second = _mm256_or_si256(WideStops<Mark, LineEnds, KeepEmpty>(p + 64, empty[2]),
+                                       WideStops<Mark, LineEnds, KeepEmpty>(p + 96, empty[3]));
+      __m256i stops = _mm256_or_si256(first, second);
+      if (!_mm256_testz_si256(stops, stops)) {
+        if (!_mm256_testz_si256(first, first)) return block;
+        if constexpr (KeepEmpty) {
+          __m256i any = _mm256_or_si256(empty[0], empty[1]);
+          if (!_mm256_testz_si256(any, any)) {
+            if (notes.count + 64 > EmptyLineRoom) return block;
+            NoteEmptyLines(mask(empty[0], empty[1]), block, notes);
+          }
+        }
+        return block + 64;
+      }
+      if constexpr (KeepEmpty) {
+        __m256i any = _mm256_or_si256(_mm256_or_si256(empty[0], empty[1]),
+                                      _mm256_or_si256(empty[2], empty[3]));
+        if (!_mm256_testz_si256(any, any)) {
+          if (notes.count + 128 > EmptyLineRoom) break;
+          NoteEmptyLines(mask(empty[0], empty[1]), block, notes);
+          NoteEmptyLines(mask(empty[2], empty[3]), block + 64, notes);
+        }
+      }
+    }
+  }
   for (; end - block > 64; block += 64) {
     const char* p = data + block;
     __m256i empty[2];
@@ -180,13 +254,7 @@ __attribute__((target("avx2"))) inline std::size_t WideSweep(const char* data, s
       __m256i any = _mm256_or_si256(empty[0], empty[1]);
       if (!_mm256_testz_si256(any, any)) {
         if (notes.count + 64 > EmptyLineRoom) break;
-        std::uint64_t bits =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(empty[0])) |
-            static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(empty[1])))
-                << 32;
-        for (; bits; bits &= bits - 1)
-          notes.starts[notes.count++] = static_cast<std::uint32_t>(
-              block + static_cast<std::size_t>(__builtin_ctzll(bits)) + 1 - notes.runStart);
+        NoteEmptyLines(mask(empty[0], empty[1]), block, notes);
       }
     }
   }

@@ -12,6 +12,38 @@
 
 namespace {
 
+// Where CR and LF stand in the block of 64 at p: all that the copy that puts
+// CR before lone LFs looks at (the rare bytes are left out).
+__attribute__((always_inline)) inline ByteMasks NarrowLineEndMasks(const char* p) {
+  BlockBits crBits, lfBits;
+  for (int part = 0; part < 4; ++part) {
+    Bytes16 bytes = Load(p + 16 * part);
+    crBits.Add(part, bytes == Splat('\r'));
+    lfBits.Add(part, bytes == Splat('\n'));
+  }
+  ByteMasks m;
+  m.cr = crBits.Mask();
+  m.lf = lfBits.Mask();
+  return m;
+}
+
+#if defined(BRINDLE_WIDE_SCAN)
+__attribute__((target("avx2"))) inline ByteMasks WideLineEndMasks(const char* p) {
+  ByteMasks m;
+  for (int part = 0; part < 2; ++part) {
+    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * part));
+    auto bits = [&](char c) __attribute__((target("avx2"))) {
+      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                 _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c)))))
+             << (32 * part);
+    };
+    m.cr |= bits('\r');
+    m.lf |= bits('\n');
+  }
+  return m;
+}
+#endif
+
 // The lines at from[0, size) copied to to with a CR put in front of each lone
 // LF: a block without one is copied whole, the others piece by piece, each
 // piece with one move of 64 bytes. The last block is read whole and its
@@ -48,7 +80,7 @@ __attribute__((always_inline)) inline char* ExpandLines(const char* from, std::s
 #if defined(BRINDLE_WIDE_SCAN)
 __attribute__((target("avx2"), flatten)) char* WideExpandLines(const char* from, std::size_t size,
                                                                bool crBefore, char* to) {
-  return ExpandLines<WideMasks<LineMark::None>, WideCopy>(from, size, crBefore, to);
+  return ExpandLines<WideLineEndMasks, WideCopy>(from, size, crBefore, to);
 }
 #endif
 
@@ -94,7 +126,7 @@ char* ExpandLineFeeds(const char* from, std::size_t size, bool crBefore, bool wi
 #else
   (void)wide;
 #endif
-  return ExpandLines<NarrowMasks<LineMark::None>, NarrowCopy>(from, size, crBefore, to);
+  return ExpandLines<NarrowLineEndMasks, NarrowCopy>(from, size, crBefore, to);
 }
 
 // Sixteen bytes a step: each step's matches are counted in sixteen byte-wide

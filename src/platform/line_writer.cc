@@ -150,6 +150,22 @@ void WritePlainLines(FileTable& files, int number, const PlainRun& run) {
                 to;
     return;
   }
+  if (run.LineFeedEnds) {
+    // Each stretch between the empty lines gets its CRs in one copy where the
+    // buffer has room for its worst case, as WriteWithCrLf takes it.
+    ForEachStretch(run, [&](std::string_view lines) {
+      if (2 * lines.size() + 64 > BufferSize - slot.pos) {
+        Flush(slot);
+        if (2 * lines.size() + 64 > BufferSize) {
+          WriteWithCrLf(slot, lines, wide);
+          return;
+        }
+      }
+      char* to = slot.buffer.get() + slot.pos;
+      slot.pos += ExpandLineFeeds(lines.data(), lines.size(), false, wide, to) - to;
+    });
+    return;
+  }
   ForEachStretch(
       run, [&](std::string_view lines) { WriteRunLines(slot, lines, run.LineFeedEnds, wide); });
 }

@@ -41,6 +41,8 @@ struct FileSlot {
   std::string carry;           // reading: a line that spans reads or held NUL bytes;
                                // comparing: the written bytes from the first difference on
   BlockFaults lastBlock;       // reading: the block looked at last, kept for the next run
+  std::size_t notPlainAt = BlockFaults::None;   // reading: a line start where the last run
+  LineMark notPlainMark = LineMark::None;       // stopped at a fault, with this mark
   std::unique_ptr<std::uint32_t[]> emptyLines;  // reading: where the empty lines inside the
                                                 // last run start (EmptyLineRoom of them)
   std::uint64_t offset = 0;    // reading: where the next read starts; comparing: bytes compared

@@ -18,6 +18,7 @@ bool Fill(FileSlot& slot) {
   std::size_t size = static_cast<std::size_t>(got);
   slot.offset += size;
   slot.lastBlock.block = BlockFaults::None;
+  slot.notPlainAt = BlockFaults::None;
   slot.pos = 0;
   slot.end = size;
   slot.drained = size < BufferSize && size >= slot.sizeLeft;
@@ -119,6 +120,12 @@ PlainRun ReadPlainLines(FileTable& files, int number, LineMark mark, bool keepEm
       break;
     }
   }
+  // The line the last run stopped in front of starts no run either.
+  if (start == slot.notPlainAt && mark == slot.notPlainMark) {
+    slot.pos = start;
+    run.Lines = {data + start, 0};
+    return run;
+  }
   if (keepEmptyLines && !slot.emptyLines) slot.emptyLines.reset(new std::uint32_t[EmptyLineRoom]);
   RunEnd runEnd = FindPlainRunEnd(data, start, slot.end, mark, files.WideScan, slot.lastBlock,
                                   keepEmptyLines ? slot.emptyLines.get() : nullptr);
@@ -127,6 +134,8 @@ PlainRun ReadPlainLines(FileTable& files, int number, LineMark mark, bool keepEm
   run.LineFeedEnds = runEnd.lineFeedEnds;
   run.EmptyInside = slot.emptyLines.get();
   run.EmptyInsideCount = runEnd.emptyLines;
+  slot.notPlainAt = runEnd.beforeFault ? runEnd.end : BlockFaults::None;
+  slot.notPlainMark = mark;
   return run;
 }
 

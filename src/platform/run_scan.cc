@@ -323,7 +323,7 @@ __attribute__((always_inline)) inline RunEnd PlainRunEnd(const char* data, std::
     }
     lone |= lineEnds & last.loneLineFeeds;
     if (lineEnds) runEnd = block + 64 - static_cast<std::size_t>(__builtin_clzll(lineEnds));
-    if (faults) break;
+    if (faults) return {runEnd, lone != 0, 0, (faults & (0 - faults) & last.faults) != 0};
     bool lineFeedsAlone = (last.loneLineFeeds & ahead) != 0;
     std::size_t from = block + 64;
     std::size_t stop =
@@ -338,7 +338,7 @@ __attribute__((always_inline)) inline RunEnd PlainRunEnd(const char* data, std::
     }
     block = stop - 64;
   }
-  return {runEnd, lone != 0};
+  return {runEnd, lone != 0, 0, false};
 }
 
 template <LineMark Mark, bool KeepEmpty>

@@ -43,6 +43,7 @@ struct RunEnd {
   std::size_t end = 0;
   bool lineFeedEnds = false;  // some line ends with LF alone
   std::size_t emptyLines = 0;  // empty lines inside the run, noted in emptyLines
+  bool beforeFault = false;    // the line at end holds a fault, so no run starts there
 };
 
 // The end of the run of plain lines (see ReadPlainLines) that starts at pos,

@@ -138,6 +138,10 @@ void CheckExpansion(std::string_view lines, bool crBefore) {
     char* end = ExpandLineFeeds(lines.data(), lines.size(), crBefore, wide, copy.data());
     Check(std::string_view(copy.data(), static_cast<std::size_t>(end - copy.data())) == expected,
           "CR goes before each lone LF and nowhere else");
+    if (crBefore || lines.find('\r') != std::string_view::npos) continue;
+    end = ExpandEveryLineFeed(lines.data(), lines.size(), wide, copy.data());
+    Check(std::string_view(copy.data(), static_cast<std::size_t>(end - copy.data())) == expected,
+          "in lines without CR, CR goes before every LF");
   }
 }
 
@@ -217,7 +221,7 @@ void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark, 
       wanted += "\r\n";
       if (out != 0) WriteLine(files, out, "");
     }
-    bool lineFeedEnds = false;
+    bool lineFeedEnds = false, crLfEnds = false;
     std::size_t noted = 0;
     for (std::string_view lines = run.Lines; !lines.empty();) {
       std::size_t end = lines.find('\n');
@@ -225,6 +229,7 @@ void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark, 
       std::string_view line = lines.substr(0, end);
       if (!line.empty() && line.back() == '\r') {
         line.remove_suffix(1);
+        crLfEnds = true;
       } else {
         lineFeedEnds = true;
       }
@@ -246,6 +251,8 @@ void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark, 
     }
     Check(noted == run.EmptyInsideCount, "a run notes only the empty lines it holds");
     Check(run.LineFeedEnds == lineFeedEnds, "a run says whether a line ends with LF alone");
+    Check(run.OnlyLineFeedEnds == (lineFeedEnds && !crLfEnds),
+          "a run says whether every line ends with LF alone");
     // The writer copies and cuts the lines between the empty lines it
     // leaves out.
     std::size_t from = 0;

@@ -320,16 +320,18 @@ TEST_P(PlainRunTest, PlainRunsAtTheEdgeOfARead) {
   }
 }
 
-// Empty lines, lines that are all comment and runs of empty lines, each
-// pattern repeated after a line that grows by one byte a time, so that its
-// line ends fall on every place of the 64-byte blocks the scans judge; and
-// a module made of nothing but empty lines, longer than a read. With CR LF,
-// LF, both in turn, and line by line; written and counted as -v counts.
+// Empty lines, lines that are all comment, runs of empty lines and lines
+// whose ends change kind, each pattern repeated after a line that grows by
+// one byte a time, so that its line ends fall on every place of the 64-byte
+// blocks the scans judge; and a module made of nothing but empty lines,
+// longer than a read. With the pattern's own line ends, LF, both in turn,
+// and line by line; written and counted as -v counts.
 TEST_P(PlainRunTest, EmptyLinesAndCommentLinesAtBlockEdges) {
   struct Shape {
     const char* name;
     std::string lines;  // repeated after each growing line
     std::size_t repeats;
+    const char* growingEnd = "\r\n";  // how the growing line ends
   };
   const Shape kShapes[] = {
       {"one empty line after each", "\r\n", 140},
@@ -338,6 +340,9 @@ TEST_P(PlainRunTest, EmptyLinesAndCommentLinesAtBlockEdges) {
       {"lines that are all comment", "; a remark\r\n\t; remark\r\n   ;\r\n;\r\n", 140},
       {"comment lines among empty lines", "\r\n; remark\r\n\r\n  ;x\r\nB ; c\r\n\r\n", 140},
       {"quoted semicolons and empty lines", "\tdc.b\t\";\"\r\n\r\n  \"a;b\" ; c\r\n\r\n", 140},
+      {"one CR LF line among LF lines, after each directive",
+       "\tnop\n" + std::string(20, 'z') + "\r\n" + std::string(80, 'w') + "\n\tnop\n;#DEFINE X\n",
+       140, "\n"},
       {"more empty lines than a run notes", "A\r\n\r\n", 3000},
       {"nothing but empty lines", "\r\n", 150000},
   };
@@ -346,7 +351,7 @@ TEST_P(PlainRunTest, EmptyLinesAndCommentLinesAtBlockEdges) {
   for (const Shape& shape : kShapes) {
     std::string module;
     for (std::size_t k = 0; k < shape.repeats; ++k) {
-      if (shape.repeats < 1000) module += std::string(k % 70, 'y') + "\r\n";
+      if (shape.repeats < 1000) module += std::string(k % 70, 'y') + shape.growingEnd;
       module += shape.lines;
     }
     WriteFile("a.s", module);

@@ -27,7 +27,27 @@ __attribute__((always_inline)) inline ByteMasks NarrowLineEndMasks(const char* p
   return m;
 }
 
+// Where LF stands in the block of 64 at p, for lines that hold no CR.
+__attribute__((always_inline)) inline ByteMasks NarrowLineFeedMasks(const char* p) {
+  BlockBits lfBits;
+  for (int part = 0; part < 4; ++part) lfBits.Add(part, Load(p + 16 * part) == Splat('\n'));
+  ByteMasks m;
+  m.lf = lfBits.Mask();
+  return m;
+}
+
 #if defined(BRINDLE_WIDE_SCAN)
+__attribute__((target("avx2"))) inline ByteMasks WideLineFeedMasks(const char* p) {
+  ByteMasks m;
+  for (int part = 0; part < 2; ++part) {
+    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * part));
+    m.lf |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')))))
+            << (32 * part);
+  }
+  return m;
+}
+
 __attribute__((target("avx2"))) inline ByteMasks WideLineEndMasks(const char* p) {
   ByteMasks m;
   for (int part = 0; part < 2; ++part) {
@@ -82,6 +102,11 @@ __attribute__((target("avx2"), flatten)) char* WideExpandLines(const char* from,
                                                                bool crBefore, char* to) {
   return ExpandLines<WideLineEndMasks, WideCopy>(from, size, crBefore, to);
 }
+
+__attribute__((target("avx2"), flatten)) char* WideExpandEvery(const char* from, std::size_t size,
+                                                               char* to) {
+  return ExpandLines<WideLineFeedMasks, WideCopy>(from, size, false, to);
+}
 #endif
 
 // The stretches of lines between the empty lines left out, each copied with
@@ -127,6 +152,15 @@ char* ExpandLineFeeds(const char* from, std::size_t size, bool crBefore, bool wi
   (void)wide;
 #endif
   return ExpandLines<NarrowLineEndMasks, NarrowCopy>(from, size, crBefore, to);
+}
+
+char* ExpandEveryLineFeed(const char* from, std::size_t size, bool wide, char* to) {
+#if defined(BRINDLE_WIDE_SCAN)
+  if (wide) return WideExpandEvery(from, size, to);
+#else
+  (void)wide;
+#endif
+  return ExpandLines<NarrowLineFeedMasks, NarrowCopy>(from, size, false, to);
 }
 
 // Sixteen bytes a step: each step's matches are counted in sixteen byte-wide

@@ -13,6 +13,10 @@
 // buffer has them), and to must have room for 2 * size + 64 bytes.
 char* ExpandLineFeeds(const char* from, std::size_t size, bool crBefore, bool wide, char* to);
 
+// The same for lines that all end with LF alone (from[0, size) holds no
+// CR): a CR is put in front of every LF.
+char* ExpandEveryLineFeed(const char* from, std::size_t size, bool wide, char* to);
+
 // Copies from[0, size) to to, 64 bytes a move, leaving out the empty lines
 // (CR LF or LF alone) that start at the count offsets of emptyLines, in
 // order; the end of the copy. The 64 bytes after from[size - 1] must be

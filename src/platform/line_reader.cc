@@ -132,6 +132,7 @@ PlainRun ReadPlainLines(FileTable& files, int number, LineMark mark, bool keepEm
   slot.pos = runEnd.end;
   run.Lines = {data + start, slot.pos - start};
   run.LineFeedEnds = runEnd.lineFeedEnds;
+  run.OnlyLineFeedEnds = runEnd.onlyLineFeedEnds;
   run.EmptyInside = slot.emptyLines.get();
   run.EmptyInsideCount = runEnd.emptyLines;
   slot.notPlainAt = runEnd.beforeFault ? runEnd.end : BlockFaults::None;

@@ -159,7 +159,8 @@ TEST_F(PlainRunReaderTest, RunsHoldLinesEndingWithCrLfOrLf) {
 // Long files of LF and mixed lines with empty lines, long lines and lone CRs
 // placed around the ends of reads and blocks: runs, the empty lines they pass
 // over and the lines of ReadLine together are the lines of the file, a run
-// says LF exactly when one of its lines ends with LF alone, and the plain
+// says LF exactly when one of its lines ends with LF alone (and LF only when
+// every one does), and the plain
 // lines go by in runs. Runs that may hold empty lines note exactly the empty
 // lines they hold.
 TEST_F(PlainRunReaderTest, RunsAndLinesGiveEveryLineAcrossReads) {
@@ -204,18 +205,20 @@ TEST_F(PlainRunReaderTest, RunsAndLinesGiveEveryLineAcrossReads) {
           run = ReadPlainLines(files_, number, LineMark::None, keepEmpty);
           lines.insert(lines.end(), run.EmptyLines, "");
           runBytes += run.Lines.size();
-          bool lineFeedEnds = false;
+          bool lineFeedEnds = false, crLfEnds = false;
           std::vector<std::size_t> empty;
           for (std::string_view rest = run.Lines; !rest.empty();) {
             std::size_t end = rest.find('\n');
             ASSERT_NE(std::string_view::npos, end) << "a run holds whole lines";
             bool crLf = end > 0 && rest[end - 1] == '\r';
             lineFeedEnds = lineFeedEnds || !crLf;
+            crLfEnds = crLfEnds || crLf;
             lines.emplace_back(rest.substr(0, crLf ? end - 1 : end));
             if (lines.back().empty()) empty.push_back(rest.data() - run.Lines.data());
             rest.remove_prefix(end + 1);
           }
           EXPECT_EQ(lineFeedEnds, run.LineFeedEnds);
+          EXPECT_EQ(lineFeedEnds && !crLfEnds, run.OnlyLineFeedEnds);
           EXPECT_EQ(empty, std::vector<std::size_t>(run.EmptyInside,
                                                     run.EmptyInside + run.EmptyInsideCount));
           if (!keepEmpty) {

@@ -30,14 +30,17 @@ void Gather(FileSlot& slot, std::string_view bytes) {
 }
 
 // Lines that end with CR LF or LF alone, copied with a CR put before each lone
-// LF. Each piece is taken small enough for its copy to fit whatever its lines.
-void WriteWithCrLf(FileSlot& slot, std::string_view lines, bool wide) {
+// LF (every LF, when no line ends with CR LF). Each piece is taken small
+// enough for its copy to fit whatever its lines.
+void WriteWithCrLf(FileSlot& slot, std::string_view lines, bool everyLineFeed, bool wide) {
   bool crBefore = false;
   while (!lines.empty()) {
     if (BufferSize - slot.pos < 256) Flush(slot);
     std::size_t size = std::min(lines.size(), (BufferSize - slot.pos - 64) / 2);
     char* to = slot.buffer.get() + slot.pos;
-    slot.pos += ExpandLineFeeds(lines.data(), size, crBefore, wide, to) - to;
+    slot.pos += (everyLineFeed ? ExpandEveryLineFeed(lines.data(), size, wide, to)
+                               : ExpandLineFeeds(lines.data(), size, crBefore, wide, to)) -
+                to;
     crBefore = lines[size - 1] == '\r';
     lines.remove_prefix(size);
   }
@@ -108,10 +111,10 @@ void WriteLines(FileTable& files, int number, std::string_view lines) {
 namespace {
 
 // Whole lines of a run, none of them empty, each ending with CR LF.
-void WriteRunLines(FileSlot& slot, std::string_view lines, bool lineFeedEnds, bool wide) {
+void WriteRunLines(FileSlot& slot, std::string_view lines, const PlainRun& run, bool wide) {
   if (lines.empty()) return;
-  if (lineFeedEnds) {
-    WriteWithCrLf(slot, lines, wide);
+  if (run.LineFeedEnds) {
+    WriteWithCrLf(slot, lines, run.OnlyLineFeedEnds, wide);
   } else if (lines.size() >= DirectRunSize) {
     FlushWith(slot, lines);
   } else {
@@ -157,17 +160,19 @@ void WritePlainLines(FileTable& files, int number, const PlainRun& run) {
       if (2 * lines.size() + 64 > BufferSize - slot.pos) {
         Flush(slot);
         if (2 * lines.size() + 64 > BufferSize) {
-          WriteWithCrLf(slot, lines, wide);
+          WriteWithCrLf(slot, lines, run.OnlyLineFeedEnds, wide);
           return;
         }
       }
       char* to = slot.buffer.get() + slot.pos;
-      slot.pos += ExpandLineFeeds(lines.data(), lines.size(), false, wide, to) - to;
+      slot.pos +=
+          (run.OnlyLineFeedEnds ? ExpandEveryLineFeed(lines.data(), lines.size(), wide, to)
+                                : ExpandLineFeeds(lines.data(), lines.size(), false, wide, to)) -
+          to;
     });
     return;
   }
-  ForEachStretch(
-      run, [&](std::string_view lines) { WriteRunLines(slot, lines, run.LineFeedEnds, wide); });
+  ForEachStretch(run, [&](std::string_view lines) { WriteRunLines(slot, lines, run, wide); });
 }
 
 void WriteLinesWithoutComments(FileTable& files, int number, const PlainRun& run) {

@@ -238,6 +238,7 @@ struct PlainRun {
   std::string_view Lines;      // whole lines with their own line ends, in the read buffer
   std::size_t EmptyLines = 0;  // empty lines passed over in front of them
   bool LineFeedEnds = false;   // some line ends with LF alone; else each with CR LF
+  bool OnlyLineFeedEnds = false;               // every line ends with LF alone
   const std::uint32_t* EmptyInside = nullptr;  // where the empty lines inside Lines start, in
   std::size_t EmptyInsideCount = 0;            // order: offsets into Lines
 };

@@ -66,14 +66,16 @@ struct EmptyNotes {
 };
 
 // True when the sweep cannot take the block at p on the test of its own
-// bytes alone: with CR LF lines, a line feed at p[0] that p[-1] leaves lone;
-// where empty lines end a run, one that starts at p[0]. The block's own
+// bytes alone: a line feed at p[0] that p[-1] leaves lone (with CR LF lines)
+// or pairs with a CR (with LF lines); where empty lines end a run, one that
+// starts at p[0]. The block's own
 // tests look at each byte with the one after it, so these, which span the
 // blocks' edge, are looked at here.
 template <Ends LineEnds, bool KeepEmpty>
 __attribute__((always_inline)) inline bool EdgeStops(const char* p) {
   if (!KeepEmpty && p[-1] == '\n' && (p[0] == '\r' || p[0] == '\n')) return true;
-  return LineEnds == Ends::CrLf && p[0] == '\n' && p[-1] != '\r';
+  if (p[0] != '\n') return false;
+  return (LineEnds == Ends::CrLf) == (p[-1] != '\r');
 }
 
 // The lanes of the sixteen bytes at at that a sweep cannot take, each byte
@@ -294,7 +296,7 @@ __attribute__((always_inline)) inline RunEnd PlainRunEnd(const char* data, std::
                                                          std::size_t end, BlockFaults& last,
                                                          EmptyNotes& notes) {
   std::size_t runEnd = pos;
-  std::uint64_t lone = 0;
+  std::uint64_t lone = 0, paired = 0;
   for (std::size_t block = pos & ~std::size_t{63}; end - block > 64; block += 64) {
     if (last.block != block || last.mark != Mark)
       RecordFaults(Masks(data + block), data, block, Mark, last);
@@ -322,8 +324,11 @@ __attribute__((always_inline)) inline RunEnd PlainRunEnd(const char* data, std::
             block + static_cast<std::size_t>(__builtin_ctzll(empties)) + 1 - pos);
     }
     lone |= lineEnds & last.loneLineFeeds;
+    paired |= lineEnds & ~last.loneLineFeeds;
     if (lineEnds) runEnd = block + 64 - static_cast<std::size_t>(__builtin_clzll(lineEnds));
-    if (faults) return {runEnd, lone != 0, 0, (faults & (0 - faults) & last.faults) != 0};
+    if (faults)
+      return {runEnd, lone != 0, lone != 0 && paired == 0, 0,
+              (faults & (0 - faults) & last.faults) != 0};
     bool lineFeedsAlone = (last.loneLineFeeds & ahead) != 0;
     std::size_t from = block + 64;
     std::size_t stop =
@@ -333,12 +338,13 @@ __attribute__((always_inline)) inline RunEnd PlainRunEnd(const char* data, std::
       if (std::uint64_t lineFeeds = LineFeeds(data + swept)) {
         runEnd = swept + 64 - static_cast<std::size_t>(__builtin_clzll(lineFeeds));
         lone |= lineFeedsAlone;
+        paired |= !lineFeedsAlone;
         break;
       }
     }
     block = stop - 64;
   }
-  return {runEnd, lone != 0, 0, false};
+  return {runEnd, lone != 0, lone != 0 && paired == 0, 0, false};
 }
 
 template <LineMark Mark, bool KeepEmpty>

@@ -42,6 +42,7 @@ const char* FindSpecial(const char* p, const char* end);
 struct RunEnd {
   std::size_t end = 0;
   bool lineFeedEnds = false;  // some line ends with LF alone
+  bool onlyLineFeedEnds = false;  // every line ends with LF alone
   std::size_t emptyLines = 0;  // empty lines inside the run, noted in emptyLines
   bool beforeFault = false;    // the line at end holds a fault, so no run starts there
 };

@@ -249,8 +249,8 @@ struct PlainRun {
 // keepEmptyLines. Empty lines (CR LF or LF alone) in front of the run are
 // passed over and counted, so only a caller to whom an empty line means
 // nothing but a line number may ask; with keepEmptyLines, those inside the
-// run are noted (EmptyInside) and not counted, for a caller that writes the
-// run and counts no lines. The run keeps its line ends and is valid until the
+// run are noted (EmptyInside), for the writer to leave out and the caller to
+// count. The run keeps its line ends and is valid until the
 // next read from number; it is empty when the next line is not plain or the
 // buffer holds no whole one, and then ReadLine takes over.
 PlainRun ReadPlainLines(FileTable& files, int number, LineMark mark, bool keepEmptyLines);

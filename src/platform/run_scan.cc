@@ -68,9 +68,8 @@ struct EmptyNotes {
 // True when the sweep cannot take the block at p on the test of its own
 // bytes alone: a line feed at p[0] that p[-1] leaves lone (with CR LF lines)
 // or pairs with a CR (with LF lines); where empty lines end a run, one that
-// starts at p[0]. The block's own
-// tests look at each byte with the one after it, so these, which span the
-// blocks' edge, are looked at here.
+// starts at p[0]. The block's own tests look at each byte with the one
+// after it, so these, which span the blocks' edge, are looked at here.
 template <Ends LineEnds, bool KeepEmpty>
 __attribute__((always_inline)) inline bool EdgeStops(const char* p) {
   if (!KeepEmpty && p[-1] == '\n' && (p[0] == '\r' || p[0] == '\n')) return true;

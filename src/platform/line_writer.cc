@@ -110,21 +110,6 @@ void WriteLines(FileTable& files, int number, std::string_view lines) {
 
 namespace {
 
-// Whole lines of a run, none of them empty, each ending with CR LF.
-void WriteRunLines(FileSlot& slot, std::string_view lines, const PlainRun& run, bool wide) {
-  if (lines.empty()) return;
-  if (run.LineFeedEnds) {
-    WriteWithCrLf(slot, lines, run.OnlyLineFeedEnds, wide);
-  } else if (lines.size() >= DirectRunSize) {
-    FlushWith(slot, lines);
-  } else {
-    // Shorter than the buffer, so it fits once the buffer is written out.
-    if (slot.pos + lines.size() > BufferSize) Flush(slot);
-    std::memcpy(slot.buffer.get() + slot.pos, lines.data(), lines.size());
-    slot.pos += lines.size();
-  }
-}
-
 // Hands each stretch of a run's lines between its empty lines to write.
 template <typename Write>
 void ForEachStretch(const PlainRun& run, Write write) {
@@ -172,7 +157,16 @@ void WritePlainLines(FileTable& files, int number, const PlainRun& run) {
     });
     return;
   }
-  ForEachStretch(run, [&](std::string_view lines) { WriteRunLines(slot, lines, run, wide); });
+  // Lines that all end with CR LF, none of them empty, as they stand.
+  std::string_view lines = run.Lines;
+  if (lines.size() >= DirectRunSize) {
+    FlushWith(slot, lines);
+  } else {
+    // Shorter than the buffer, so it fits once the buffer is written out.
+    if (slot.pos + lines.size() > BufferSize) Flush(slot);
+    std::memcpy(slot.buffer.get() + slot.pos, lines.data(), lines.size());
+    slot.pos += lines.size();
+  }
 }
 
 void WriteLinesWithoutComments(FileTable& files, int number, const PlainRun& run) {

@@ -42,9 +42,10 @@ void CheckPlainLine(std::string_view line, LineVerdict verdict, const LineModes&
 
 void CheckDirectiveLine(std::string_view line, LineVerdict verdict, const ConditionStack& before,
                         const DirectiveState& after) {
-  std::string word, argument;
-  Check(ParseDirective(line, word, argument), "a directive line parses");
-  word = UpperCase(word);
+  std::string_view written;
+  std::string argument;
+  Check(ParseDirective(line, written, argument), "a directive line parses");
+  std::string word = UpperCase(std::string(written));
   if (verdict == LineVerdict::Stop) {
     bool corrupted = before.empty() && after.StopReason == "Corrupted stack.";
     bool asserted = !before.empty() && before.back() == Block::Active && word == "ASSERT" &&

@@ -138,6 +138,10 @@ void CheckExpansion(std::string_view lines, bool crBefore) {
     char* end = ExpandLineFeeds(lines.data(), lines.size(), crBefore, wide, copy.data());
     Check(std::string_view(copy.data(), static_cast<std::size_t>(end - copy.data())) == expected,
           "CR goes before each lone LF and nowhere else");
+    if (crBefore || lines.find('\r') != std::string_view::npos) continue;
+    end = ExpandEveryLineFeed(lines.data(), lines.size(), wide, copy.data());
+    Check(std::string_view(copy.data(), static_cast<std::size_t>(end - copy.data())) == expected,
+          "in lines without CR, CR goes before every LF");
   }
 }
 
@@ -186,10 +190,11 @@ void CheckLineCut(std::string_view line) {
         "a line is cut as the plain way cuts it");
 }
 
-// Reads again the file CheckLines wrote, runs taken in between. With output,
-// the runs and lines are written there, as the main loop writes them (empty
-// lines too, here), and read back.
-void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark,
+// Reads again the file CheckLines wrote, runs taken in between (with
+// keepEmpty, runs that may hold empty lines). With output, the runs and lines
+// are written there, as the main loop writes them (empty lines too, here,
+// but for those inside a run, which the writer leaves out), and read back.
+void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark, bool keepEmpty,
                const std::string& output) {
   std::vector<std::string> expected = PlainLines(fillerSize == 0 ? bytes : "x" + bytes);
   FileTable& files = Files();
@@ -202,6 +207,7 @@ void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark,
     OpenOutputForWriting(files, listings, out, output, output);
   }
   std::size_t count = 0;
+  std::string wanted;  // what the output should hold
   auto take = [&](std::string_view line) {
     Check(count < expected.size(), "runs and lines give no more lines than the line rules");
     Check(SameLine(line, count == 0 ? fillerSize : 0, expected[count]),
@@ -209,47 +215,69 @@ void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark,
     ++count;
   };
   for (;;) {
-    PlainRun run = ReadPlainLines(files, number, mark);
+    PlainRun run = ReadPlainLines(files, number, mark, keepEmpty);
     for (std::size_t k = 0; k < run.EmptyLines; ++k) {
       take("");
+      wanted += "\r\n";
       if (out != 0) WriteLine(files, out, "");
     }
-    bool lineFeedEnds = false;
+    bool lineFeedEnds = false, crLfEnds = false;
+    std::size_t noted = 0;
     for (std::string_view lines = run.Lines; !lines.empty();) {
       std::size_t end = lines.find('\n');
       Check(end != std::string_view::npos, "a run holds whole lines");
       std::string_view line = lines.substr(0, end);
       if (!line.empty() && line.back() == '\r') {
         line.remove_suffix(1);
+        crLfEnds = true;
       } else {
         lineFeedEnds = true;
       }
-      Check(!line.empty(), "a run holds no empty line");
+      if (line.empty()) {
+        Check(keepEmpty, "a run holds no empty line unless asked to");
+        Check(
+            noted < run.EmptyInsideCount &&
+                run.EmptyInside[noted] == static_cast<std::size_t>(lines.data() - run.Lines.data()),
+            "each empty line inside a run is noted where it starts, in order");
+        ++noted;
+      } else {
+        wanted += std::string(line) + "\r\n";
+      }
       Check(line.find_first_of(std::string_view("\r\n\0\x1a", 4)) == std::string_view::npos,
             "a line of a run holds no CR, LF, NUL or Ctrl-Z");
       Check(!HoldsMark(line, mark), "a line of a run holds no mark");
       take(line);
       lines.remove_prefix(end + 1);
     }
+    Check(noted == run.EmptyInsideCount, "a run notes only the empty lines it holds");
     Check(run.LineFeedEnds == lineFeedEnds, "a run says whether a line ends with LF alone");
-    CheckExpansion(run.Lines, false);
-    CheckCut(run.Lines);
+    Check(run.OnlyLineFeedEnds == (lineFeedEnds && !crLfEnds),
+          "a run says whether every line ends with LF alone");
+    // The writer copies and cuts the lines between the empty lines it
+    // leaves out.
+    std::size_t from = 0;
+    for (std::size_t k = 0; k <= run.EmptyInsideCount; ++k) {
+      std::size_t to = k < run.EmptyInsideCount ? run.EmptyInside[k] : run.Lines.size();
+      CheckExpansion(run.Lines.substr(from, to - from), false);
+      CheckCut(run.Lines.substr(from, to - from));
+      if (k < run.EmptyInsideCount) from = to + (run.Lines[to] == '\r' ? 2 : 1);
+    }
     if (out != 0) WritePlainLines(files, out, run);
     std::string_view line;
     if (!ReadLine(files, number, line)) break;
     take(line);
     CheckLineCut(line);
+    wanted += std::string(line) + "\r\n";
     if (out != 0) WriteLine(files, out, line);
   }
   Check(count == expected.size(), "no line is lost between runs and lines");
   CloseFileNumber(files, number);
   if (out == 0) return;
   CloseFileNumber(files, out);
-  std::string written, lines;
+  std::string written;
   Check(ReadWholeFile(output, written), "the output can be read");
   Check(unlink(output.c_str()) == 0, "the output can be removed");
-  for (const std::string& line : expected) lines += line + "\r\n";
-  Check(written == lines, "runs and lines are written as the lines, each with CR LF");
+  Check(written == wanted, "runs and lines are written as the lines, each with CR LF");
 }
 
 }  // namespace
@@ -257,13 +285,14 @@ void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   LineMark mark = MarkFor(size == 0 ? 0 : data[size - 1]);
+  bool keepEmpty = size != 0 && data[size - 1] / 6 % 2 == 1;
   // 16 or 32 bytes at a time; only 16 where the processor has no AVX2.
   Files().WideScan = ProcessorScansWide && (size == 0 || data[size - 1] % 2 == 0);
   CheckLines(0, bytes);
-  CheckRuns(0, bytes, mark, OutputFile());
+  CheckRuns(0, bytes, mark, keepEmpty, OutputFile());
   std::size_t shift = size == 0 ? 0 : data[0] % (size < 200 ? size + 1 : 200);
   CheckLines(ReadBufferSize - shift, bytes);
-  CheckRuns(ReadBufferSize - shift, bytes, mark, "");
+  CheckRuns(ReadBufferSize - shift, bytes, mark, keepEmpty, "");
   // The input itself as lines to copy, with room to read after it.
   std::string padded = bytes + std::string(128, '\n');
   CheckExpansion(std::string_view(padded).substr(0, size), size != 0 && data[0] % 2 == 0);

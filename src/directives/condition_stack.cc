@@ -82,7 +82,7 @@ constexpr Directive kDirectives[] = {
 };
 
 // The word compared in upper case: only ASCII a to z change.
-bool WordIs(const std::string& word, std::string_view directiveWord) {
+bool WordIs(std::string_view word, std::string_view directiveWord) {
   if (word.size() != directiveWord.size()) return false;
   for (std::size_t k = 0; k < word.size(); ++k) {
     char c = word[k];
@@ -119,19 +119,19 @@ bool StackEmpty(const ConditionStack& stack) { return stack.empty(); }
 
 // Whatever stands in front of the first ";#" plays no part, even when the
 // ";#" is inside a quoted string.
-bool ParseDirective(std::string_view line, std::string& word, std::string& argument) {
+bool ParseDirective(std::string_view line, std::string_view& word, std::string& argument) {
   std::size_t marker = line.find(";#");
   if (marker == std::string_view::npos) return false;
   std::string_view text = TrimBlanks(line.substr(marker + 2));
   if (text.empty()) return false;
   std::size_t blank = text.find(Blank);
-  word.assign(text.substr(0, blank));
+  word = text.substr(0, blank);
   argument.assign(blank == std::string_view::npos ? std::string_view()
                                                   : TrimBlanks(text.substr(blank + 1)));
   return true;
 }
 
-std::string_view DirectiveWordOf(const std::string& word) {
+std::string_view DirectiveWordOf(std::string_view word) {
   for (const Directive& directive : kDirectives)
     if (WordIs(word, directive.word)) return directive.word;
   return {};
@@ -145,7 +145,7 @@ LineVerdict OrdinaryLineVerdict(const ConditionStack& stack) {
 // Every directive line is Excluded unless it stops the run: it never reaches
 // the output as it stands.
 LineVerdict ExamineLine(std::string_view line, DirectiveState& state) {
-  std::string word;
+  std::string_view word;
   std::string argument;
   if (!ParseDirective(line, word, argument)) return OrdinaryLineVerdict(state.Stack);
   // Checked before the word, so it holds for every directive line.

@@ -37,14 +37,15 @@ std::optional<Block> TopState(const ConditionStack& stack);
 // True when excess ENDIF or ELSE directives have emptied the stack.
 bool StackEmpty(const ConditionStack& stack);
 
-// Splits the text after the first ";#" into word and argument, blanks
-// trimmed, both in the case written; false when line is no directive line
-// (no ";#", or only blanks after it), leaving word and argument untouched.
-bool ParseDirective(std::string_view line, std::string& word, std::string& argument);
+// Splits the text after the first ";#" into word (a view into line) and
+// argument, blanks trimmed, both in the case written; false when line is no
+// directive line (no ";#", or only blanks after it), leaving word and
+// argument untouched.
+bool ParseDirective(std::string_view line, std::string_view& word, std::string& argument);
 
 // The directive word that word stands for, compared in upper case (ASCII
 // letters only): "IFDEF" for "ifdef"; empty when it stands for none.
-std::string_view DirectiveWordOf(const std::string& word);
+std::string_view DirectiveWordOf(std::string_view word);
 
 // What the directives of a run act on: the stack of the module at hand, and
 // the symbols, which carry over from one module to the next.

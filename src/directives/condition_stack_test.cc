@@ -75,7 +75,7 @@ TEST(ParseDirective, SplitsTheTextAfterTheFirstMarker) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
-    std::string word;
+    std::string_view word;
     std::string argument;
     ASSERT_EQ(c.isDirective, ParseDirective(c.line, word, argument));
     if (!c.isDirective) continue;

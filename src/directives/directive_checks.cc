@@ -36,10 +36,10 @@ bool CodeInFront(std::string_view line) {
   return front.find_first_not_of(" \t") != std::string_view::npos;
 }
 
-std::string UnknownWordText(const std::string& word, bool codeInFront) {
+std::string UnknownWordText(std::string_view word, bool codeInFront) {
   std::string text = "unknown directive word " + QuotedText(word);
   std::size_t tab = word.find('\t');
-  if (tab != std::string::npos && !DirectiveWordOf(word.substr(0, tab)).empty()) {
+  if (tab != std::string_view::npos && !DirectiveWordOf(word.substr(0, tab)).empty()) {
     text += " (a tab does not end a directive word: put a blank after " +
             std::string(DirectiveWordOf(word.substr(0, tab))) + ")";
   }
@@ -316,7 +316,7 @@ void AddFinding(DirectiveChecks& checks, SourcePlace place, std::string text, bo
 
 LineVerdict CheckLine(std::string_view line, SourcePlace place, DirectiveState& state,
                       DirectiveChecks& checks) {
-  std::string word;
+  std::string_view word;
   std::string argument;
   if (!ParseDirective(line, word, argument)) return OrdinaryLineVerdict(state.Stack);
   std::string_view directive = DirectiveWordOf(word);

@@ -320,4 +320,63 @@ TEST_P(PlainRunTest, PlainRunsAtTheEdgeOfARead) {
   }
 }
 
+// Empty lines, lines that are all comment, runs of empty lines and lines
+// whose ends change kind, each pattern repeated after a line that grows by
+// one byte a time, so that its line ends fall on every place of the 64-byte
+// blocks the scans judge; and a module made of nothing but empty lines,
+// longer than a read. With the pattern's own line ends, LF, both in turn,
+// and line by line; written and counted as -v counts.
+TEST_P(PlainRunTest, EmptyLinesAndCommentLinesAtBlockEdges) {
+  struct Shape {
+    const char* name;
+    std::string lines;  // repeated after each growing line
+    std::size_t repeats;
+    const char* growingEnd = "\r\n";  // how the growing line ends
+  };
+  const Shape kShapes[] = {
+      {"one empty line after each", "\r\n", 140},
+      {"two and three empty lines", "\tnop\r\n\r\n\r\nB\r\n\r\n\r\n\r\n", 140},
+      {"empty lines around a block", "\r\n;#IFDEF PAL\r\n\r\nB\r\n;#ENDIF\r\n\r\n", 140},
+      {"lines that are all comment", "; a remark\r\n\t; remark\r\n   ;\r\n;\r\n", 140},
+      {"comment lines among empty lines", "\r\n; remark\r\n\r\n  ;x\r\nB ; c\r\n\r\n", 140},
+      {"quoted semicolons and empty lines", "\tdc.b\t\";\"\r\n\r\n  \"a;b\" ; c\r\n\r\n", 140},
+      {"one CR LF line among LF lines, after each directive",
+       "\tnop\n" + std::string(20, 'z') + "\r\n" + std::string(80, 'w') + "\n\tnop\n;#DEFINE X\n",
+       140, "\n"},
+      {"more empty lines than a run notes", "A\r\n\r\n", 3000},
+      {"nothing but empty lines", "\r\n", 150000},
+  };
+  const std::vector<std::vector<std::string>> kModes = {
+      {"-n"}, {}, {"-s"}, {"-c"}, {"-s", "-c"}, {"-dPAL"}, {"-n", "-s"}};
+  for (const Shape& shape : kShapes) {
+    std::string module;
+    for (std::size_t k = 0; k < shape.repeats; ++k) {
+      if (shape.repeats < 1000) module += std::string(k % 70, 'y') + shape.growingEnd;
+      module += shape.lines;
+    }
+    WriteFile("a.s", module);
+    WriteFile("b.s", WithLineEnds(module, kLineFeeds));
+    WriteFile("c.s", WithLineEnds(module, kMixedEnds));
+    WriteFile("r.s", WithLineEnds(module, kLineByLine));
+    for (const auto& mode : kModes) {
+      for (bool counting : {false, true}) {
+        SCOPED_TRACE(testing::Message() << shape.name << " mode " << testing::PrintToString(mode)
+                                        << (counting ? " counted" : ""));
+        Merged r = Merge({"r.s"}, "r.out", mode, counting);
+        ASSERT_TRUE(r.finished) << r.message;
+        for (const char* variant : {"a", "b", "c"}) {
+          SCOPED_TRACE(variant);
+          Merged merged = Merge({std::string(variant) + ".s"}, "v.out", mode, counting);
+          ASSERT_TRUE(merged.finished) << merged.message;
+          EXPECT_TRUE(ReadFile("r.out") == ReadFile("v.out")) << "outputs differ";
+          if (counting) {
+            EXPECT_EQ(r.modules[0].read, merged.modules[0].read);
+            EXPECT_EQ(r.modules[0].written, merged.modules[0].written);
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

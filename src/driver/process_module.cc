@@ -17,16 +17,27 @@ void Trace(LineTrace& trace, std::size_t module, std::uint64_t first, std::uint6
 }
 
 // Counts a run of lines that was passed on (kept) or passed over, and traces
-// the lines in it: every line of a kept run is written, one for one.
+// the lines in it: every line of a kept run is written, one for one, but for
+// the empty lines inside it, which are read and never written.
 void CountRun(const PlainRun& run, bool kept, ModuleLines& lines) {
   lines.read += run.EmptyLines;
-  std::uint64_t count = CountLineFeeds(run.Lines);
-  if (kept) {
-    if (lines.trace != nullptr)
-      Trace(*lines.trace, lines.module, lines.outputBefore + lines.written, count, lines.read);
-    lines.written += count;
+  if (!kept || lines.trace == nullptr) {
+    std::uint64_t count = CountLineFeeds(run.Lines);
+    if (kept) lines.written += count - run.EmptyInsideCount;
+    lines.read += count;
+    return;
   }
-  lines.read += count;
+  std::size_t from = 0;
+  for (std::size_t k = 0;; ++k) {
+    std::size_t to = k < run.EmptyInsideCount ? run.EmptyInside[k] : run.Lines.size();
+    std::uint64_t count = CountLineFeeds(run.Lines.substr(from, to - from));
+    Trace(*lines.trace, lines.module, lines.outputBefore + lines.written, count, lines.read);
+    lines.written += count;
+    lines.read += count;
+    if (k == run.EmptyInsideCount) return;
+    ++lines.read;
+    from = to + (run.Lines[to] == '\r' ? 2 : 1);
+  }
 }
 
 // Every line that holds nothing the rules act on gets the verdict of an
@@ -48,7 +59,9 @@ void PassPlainLines(FileTable& files, int module, int output, const LineModes& m
     cut = false;
   }
   for (;;) {
-    PlainRun run = ReadPlainLines(files, module, mark);
+    // Empty lines stay inside a run: the writer leaves them out, as it
+    // leaves out every empty text, and CountRun counts them as read.
+    PlainRun run = ReadPlainLines(files, module, mark, true);
     if (lines.countRuns) CountRun(run, kept && !lines.stopped, lines);
     if (run.Lines.empty()) return;
     if (!kept || !lines.write) continue;

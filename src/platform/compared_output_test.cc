@@ -97,7 +97,7 @@ TEST_F(ComparedOutputTest, ComparesRunsWrittenStraightThrough) {
   int out = LowestFreeFileNumber(files_);
   ASSERT_TRUE(OpenForComparing(files_, out, "out.s", "out.s"));
   for (std::string_view line;;) {
-    WritePlainLines(files_, out, ReadPlainLines(files_, in, LineMark::None));
+    WritePlainLines(files_, out, ReadPlainLines(files_, in, LineMark::None, false));
     if (!ReadLine(files_, in, line)) break;
     WriteLine(files_, out, line);
   }

@@ -15,8 +15,9 @@
 
 constexpr std::size_t BufferSize = 256 * 1024;
 
-// Room after a buffer's BufferSize bytes: the copy that puts CR before lone
-// LFs reads whole blocks past the end of a run, and only judges its own bytes.
+// Room after a buffer's BufferSize bytes: the copies of a run read whole
+// blocks past its end, and only judge their own bytes; they write whole
+// blocks too, up to 63 bytes past what they copy.
 constexpr std::size_t BufferSlack = 128;
 
 // FileSlot::ctrlZAt while no Ctrl-Z has been met.
@@ -40,6 +41,10 @@ struct FileSlot {
   std::string carry;           // reading: a line that spans reads or held NUL bytes;
                                // comparing: the written bytes from the first difference on
   BlockFaults lastBlock;       // reading: the block looked at last, kept for the next run
+  std::size_t notPlainAt = BlockFaults::None;   // reading: a line start where the last run
+  LineMark notPlainMark = LineMark::None;       // stopped at a fault, with this mark
+  std::unique_ptr<std::uint32_t[]> emptyLines;  // reading: where the empty lines inside the
+                                                // last run start (EmptyLineRoom of them)
   std::uint64_t offset = 0;    // reading: where the next read starts; comparing: bytes compared
   std::uint64_t sizeLeft = 0;  // reading: bytes the file held at its open, less those read
   bool drained = false;        // reading: a short read met the end of the file

@@ -25,6 +25,7 @@ FileSlot& Claim(FileTable& files, int number, FileHandle file, const std::string
   slot.atEnd = slot.skipLineFeed = false;
   slot.carry.clear();
   slot.lastBlock.block = BlockFaults::None;
+  slot.notPlainAt = BlockFaults::None;
   slot.offset = slot.sizeLeft = 0;
   slot.drained = false;
   slot.nulBytes = 0;

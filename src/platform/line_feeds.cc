@@ -1,5 +1,6 @@
 // The scans for LFs: a CR put before each lone LF of a run, 64 bytes at a
-// time with bit masks, and the count of the LFs in a text.
+// time with bit masks, a run copied without its empty lines, and the count
+// of the LFs in a text.
 #include "platform/line_feeds.h"
 
 #include <cstddef>
@@ -10,6 +11,58 @@
 #include "platform/platform.h"
 
 namespace {
+
+// Where CR and LF stand in the block of 64 at p: all that the copy that puts
+// CR before lone LFs looks at (the rare bytes are left out).
+__attribute__((always_inline)) inline ByteMasks NarrowLineEndMasks(const char* p) {
+  BlockBits crBits, lfBits;
+  for (int part = 0; part < 4; ++part) {
+    Bytes16 bytes = Load(p + 16 * part);
+    crBits.Add(part, bytes == Splat('\r'));
+    lfBits.Add(part, bytes == Splat('\n'));
+  }
+  ByteMasks m;
+  m.cr = crBits.Mask();
+  m.lf = lfBits.Mask();
+  return m;
+}
+
+// Where LF stands in the block of 64 at p, for lines that hold no CR.
+__attribute__((always_inline)) inline ByteMasks NarrowLineFeedMasks(const char* p) {
+  BlockBits lfBits;
+  for (int part = 0; part < 4; ++part) lfBits.Add(part, Load(p + 16 * part) == Splat('\n'));
+  ByteMasks m;
+  m.lf = lfBits.Mask();
+  return m;
+}
+
+#if defined(BRINDLE_WIDE_SCAN)
+__attribute__((target("avx2"))) inline ByteMasks WideLineFeedMasks(const char* p) {
+  ByteMasks m;
+  for (int part = 0; part < 2; ++part) {
+    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * part));
+    m.lf |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')))))
+            << (32 * part);
+  }
+  return m;
+}
+
+__attribute__((target("avx2"))) inline ByteMasks WideLineEndMasks(const char* p) {
+  ByteMasks m;
+  for (int part = 0; part < 2; ++part) {
+    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * part));
+    auto bits = [&](char c) __attribute__((target("avx2"))) {
+      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                 _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c)))))
+             << (32 * part);
+    };
+    m.cr |= bits('\r');
+    m.lf |= bits('\n');
+  }
+  return m;
+}
+#endif
 
 // The lines at from[0, size) copied to to with a CR put in front of each lone
 // LF: a block without one is copied whole, the others piece by piece, each
@@ -47,11 +100,50 @@ __attribute__((always_inline)) inline char* ExpandLines(const char* from, std::s
 #if defined(BRINDLE_WIDE_SCAN)
 __attribute__((target("avx2"), flatten)) char* WideExpandLines(const char* from, std::size_t size,
                                                                bool crBefore, char* to) {
-  return ExpandLines<WideMasks<LineMark::None>, WideCopy>(from, size, crBefore, to);
+  return ExpandLines<WideLineEndMasks, WideCopy>(from, size, crBefore, to);
+}
+
+__attribute__((target("avx2"), flatten)) char* WideExpandEvery(const char* from, std::size_t size,
+                                                               char* to) {
+  return ExpandLines<WideLineFeedMasks, WideCopy>(from, size, false, to);
+}
+#endif
+
+// The stretches of lines between the empty lines left out, each copied with
+// moves of 64 bytes.
+template <void (*Copy)(char*, const char*)>
+__attribute__((always_inline)) inline char* CopyStretches(const char* from, std::size_t size,
+                                                          const std::uint32_t* emptyLines,
+                                                          std::size_t count, char* to) {
+  std::size_t at = 0;
+  for (std::size_t k = 0;; ++k) {
+    std::size_t stop = k < count ? emptyLines[k] : size;
+    for (std::size_t done = at; done < stop; done += 64) Copy(to + (done - at), from + done);
+    to += stop - at;
+    if (k == count) return to;
+    at = stop + (from[stop] == '\r' ? 2 : 1);
+  }
+}
+
+#if defined(BRINDLE_WIDE_SCAN)
+__attribute__((target("avx2"), flatten)) char* WideCopyStretches(const char* from, std::size_t size,
+                                                                 const std::uint32_t* emptyLines,
+                                                                 std::size_t count, char* to) {
+  return CopyStretches<WideCopy>(from, size, emptyLines, count, to);
 }
 #endif
 
 }  // namespace
+
+char* CopyWithoutEmptyLines(const char* from, std::size_t size, const std::uint32_t* emptyLines,
+                            std::size_t count, bool wide, char* to) {
+#if defined(BRINDLE_WIDE_SCAN)
+  if (wide) return WideCopyStretches(from, size, emptyLines, count, to);
+#else
+  (void)wide;
+#endif
+  return CopyStretches<NarrowCopy>(from, size, emptyLines, count, to);
+}
 
 char* ExpandLineFeeds(const char* from, std::size_t size, bool crBefore, bool wide, char* to) {
 #if defined(BRINDLE_WIDE_SCAN)
@@ -59,7 +151,16 @@ char* ExpandLineFeeds(const char* from, std::size_t size, bool crBefore, bool wi
 #else
   (void)wide;
 #endif
-  return ExpandLines<NarrowMasks<LineMark::None>, NarrowCopy>(from, size, crBefore, to);
+  return ExpandLines<NarrowLineEndMasks, NarrowCopy>(from, size, crBefore, to);
+}
+
+char* ExpandEveryLineFeed(const char* from, std::size_t size, bool wide, char* to) {
+#if defined(BRINDLE_WIDE_SCAN)
+  if (wide) return WideExpandEvery(from, size, to);
+#else
+  (void)wide;
+#endif
+  return ExpandLines<NarrowLineFeedMasks, NarrowCopy>(from, size, false, to);
 }
 
 // Sixteen bytes a step: each step's matches are counted in sixteen byte-wide

@@ -18,6 +18,7 @@ bool Fill(FileSlot& slot) {
   std::size_t size = static_cast<std::size_t>(got);
   slot.offset += size;
   slot.lastBlock.block = BlockFaults::None;
+  slot.notPlainAt = BlockFaults::None;
   slot.pos = 0;
   slot.end = size;
   slot.drained = size < BufferSize && size >= slot.sizeLeft;
@@ -97,7 +98,7 @@ bool ReadLine(FileTable& files, int number, std::string_view& line) {
   return true;
 }
 
-PlainRun ReadPlainLines(FileTable& files, int number, LineMark mark) {
+PlainRun ReadPlainLines(FileTable& files, int number, LineMark mark, bool keepEmptyLines) {
   PlainRun run;
   FileSlot& slot = SlotOf(files, number);
   if (slot.atEnd) return run;
@@ -119,10 +120,23 @@ PlainRun ReadPlainLines(FileTable& files, int number, LineMark mark) {
       break;
     }
   }
-  RunEnd runEnd = FindPlainRunEnd(data, start, slot.end, mark, files.WideScan, slot.lastBlock);
+  // The line the last run stopped in front of starts no run either.
+  if (start == slot.notPlainAt && mark == slot.notPlainMark) {
+    slot.pos = start;
+    run.Lines = {data + start, 0};
+    return run;
+  }
+  if (keepEmptyLines && !slot.emptyLines) slot.emptyLines.reset(new std::uint32_t[EmptyLineRoom]);
+  RunEnd runEnd = FindPlainRunEnd(data, start, slot.end, mark, files.WideScan, slot.lastBlock,
+                                  keepEmptyLines ? slot.emptyLines.get() : nullptr);
   slot.pos = runEnd.end;
   run.Lines = {data + start, slot.pos - start};
   run.LineFeedEnds = runEnd.lineFeedEnds;
+  run.OnlyLineFeedEnds = runEnd.onlyLineFeedEnds;
+  run.EmptyInside = slot.emptyLines.get();
+  run.EmptyInsideCount = runEnd.emptyLines;
+  slot.notPlainAt = runEnd.beforeFault ? runEnd.end : BlockFaults::None;
+  slot.notPlainMark = mark;
   return run;
 }
 

@@ -107,7 +107,7 @@ class PlainRunReaderTest : public LineReaderTest {
     for (;;) {
       PlainRun run;
       do {
-        run = ReadPlainLines(files_, number, mark);
+        run = ReadPlainLines(files_, number, mark, false);
         if (run.EmptyLines != 0) steps.push_back(std::to_string(run.EmptyLines) + " empty");
         if (!run.Lines.empty())
           steps.push_back((run.LineFeedEnds ? "LF run " : "run ") + std::string(run.Lines));
@@ -159,8 +159,10 @@ TEST_F(PlainRunReaderTest, RunsHoldLinesEndingWithCrLfOrLf) {
 // Long files of LF and mixed lines with empty lines, long lines and lone CRs
 // placed around the ends of reads and blocks: runs, the empty lines they pass
 // over and the lines of ReadLine together are the lines of the file, a run
-// says LF exactly when one of its lines ends with LF alone, and the plain
-// lines go by in runs.
+// says LF exactly when one of its lines ends with LF alone (and LF only when
+// every one does), and the plain
+// lines go by in runs. Runs that may hold empty lines note exactly the empty
+// lines they hold.
 TEST_F(PlainRunReaderTest, RunsAndLinesGiveEveryLineAcrossReads) {
   std::string lfLines, mixedLines;
   for (std::size_t k = 0; lfLines.size() < 3 * ReadBufferSize; ++k) {
@@ -190,36 +192,47 @@ TEST_F(PlainRunReaderTest, RunsAndLinesGiveEveryLineAcrossReads) {
     }
   }
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    WriteFile("in.txt", c.bytes);
-    int number = LowestFreeFileNumber(files_);
-    OpenForReading(files_, listings_, number, "in.txt");
-    std::vector<std::string> lines;
-    std::size_t runBytes = 0;
-    for (;;) {
-      PlainRun run;
-      do {
-        run = ReadPlainLines(files_, number, LineMark::None);
-        lines.insert(lines.end(), run.EmptyLines, "");
-        runBytes += run.Lines.size();
-        bool lineFeedEnds = false;
-        for (std::string_view rest = run.Lines; !rest.empty();) {
-          std::size_t end = rest.find('\n');
-          ASSERT_NE(std::string_view::npos, end) << "a run holds whole lines";
-          bool crLf = end > 0 && rest[end - 1] == '\r';
-          lineFeedEnds = lineFeedEnds || !crLf;
-          lines.emplace_back(rest.substr(0, crLf ? end - 1 : end));
-          rest.remove_prefix(end + 1);
-        }
-        EXPECT_EQ(lineFeedEnds, run.LineFeedEnds);
-      } while (!run.Lines.empty());
-      std::string_view line;
-      if (!ReadLine(files_, number, line)) break;
-      lines.emplace_back(line);
+    for (bool keepEmpty : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (keepEmpty ? ", empty lines kept" : ""));
+      WriteFile("in.txt", c.bytes);
+      int number = LowestFreeFileNumber(files_);
+      OpenForReading(files_, listings_, number, "in.txt");
+      std::vector<std::string> lines;
+      std::size_t runBytes = 0;
+      for (;;) {
+        PlainRun run;
+        do {
+          run = ReadPlainLines(files_, number, LineMark::None, keepEmpty);
+          lines.insert(lines.end(), run.EmptyLines, "");
+          runBytes += run.Lines.size();
+          bool lineFeedEnds = false, crLfEnds = false;
+          std::vector<std::size_t> empty;
+          for (std::string_view rest = run.Lines; !rest.empty();) {
+            std::size_t end = rest.find('\n');
+            ASSERT_NE(std::string_view::npos, end) << "a run holds whole lines";
+            bool crLf = end > 0 && rest[end - 1] == '\r';
+            lineFeedEnds = lineFeedEnds || !crLf;
+            crLfEnds = crLfEnds || crLf;
+            lines.emplace_back(rest.substr(0, crLf ? end - 1 : end));
+            if (lines.back().empty()) empty.push_back(rest.data() - run.Lines.data());
+            rest.remove_prefix(end + 1);
+          }
+          EXPECT_EQ(lineFeedEnds, run.LineFeedEnds);
+          EXPECT_EQ(lineFeedEnds && !crLfEnds, run.OnlyLineFeedEnds);
+          EXPECT_EQ(empty, std::vector<std::size_t>(run.EmptyInside,
+                                                    run.EmptyInside + run.EmptyInsideCount));
+          if (!keepEmpty) {
+            EXPECT_TRUE(empty.empty());
+          }
+        } while (!run.Lines.empty());
+        std::string_view line;
+        if (!ReadLine(files_, number, line)) break;
+        lines.emplace_back(line);
+      }
+      CloseFileNumber(files_, number);
+      EXPECT_TRUE(lines == LinesOf(c.bytes)) << "the lines differ";
+      EXPECT_GT(runBytes + c.lineRoad, c.bytes.size() * 9 / 10) << "plain lines go by in runs";
     }
-    CloseFileNumber(files_, number);
-    EXPECT_TRUE(lines == LinesOf(c.bytes)) << "the lines differ";
-    EXPECT_GT(runBytes + c.lineRoad, c.bytes.size() * 9 / 10) << "plain lines go by in runs";
   }
 }
 

@@ -30,14 +30,17 @@ void Gather(FileSlot& slot, std::string_view bytes) {
 }
 
 // Lines that end with CR LF or LF alone, copied with a CR put before each lone
-// LF. Each piece is taken small enough for its copy to fit whatever its lines.
-void WriteWithCrLf(FileSlot& slot, std::string_view lines, bool wide) {
+// LF (every LF, when no line ends with CR LF). Each piece is taken small
+// enough for its copy to fit whatever its lines.
+void WriteWithCrLf(FileSlot& slot, std::string_view lines, bool everyLineFeed, bool wide) {
   bool crBefore = false;
   while (!lines.empty()) {
     if (BufferSize - slot.pos < 256) Flush(slot);
     std::size_t size = std::min(lines.size(), (BufferSize - slot.pos - 64) / 2);
     char* to = slot.buffer.get() + slot.pos;
-    slot.pos += ExpandLineFeeds(lines.data(), size, crBefore, wide, to) - to;
+    slot.pos += (everyLineFeed ? ExpandEveryLineFeed(lines.data(), size, wide, to)
+                               : ExpandLineFeeds(lines.data(), size, crBefore, wide, to)) -
+                to;
     crBefore = lines[size - 1] == '\r';
     lines.remove_prefix(size);
   }
@@ -105,13 +108,58 @@ void WriteLines(FileTable& files, int number, std::string_view lines) {
   if (!lines.empty()) Gather(SlotOf(files, number), lines);
 }
 
+namespace {
+
+// Hands each stretch of a run's lines between its empty lines to write.
+template <typename Write>
+void ForEachStretch(const PlainRun& run, Write write) {
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < run.EmptyInsideCount; ++k) {
+    std::size_t start = run.EmptyInside[k];
+    write(run.Lines.substr(from, start - from));
+    from = start + (run.Lines[start] == '\r' ? 2 : 1);
+  }
+  write(run.Lines.substr(from));
+}
+
+}  // namespace
+
 void WritePlainLines(FileTable& files, int number, const PlainRun& run) {
-  std::string_view lines = run.Lines;
-  if (lines.empty()) return;
+  if (run.Lines.empty()) return;
   FileSlot& slot = SlotOf(files, number);
+  bool wide = files.WideScan;
+  if (!run.LineFeedEnds && run.EmptyInsideCount != 0) {
+    // A run is no longer than a read buffer, so it fits once the buffer is
+    // written out; its copy is no longer than the run.
+    if (slot.pos + run.Lines.size() > BufferSize) Flush(slot);
+    char* to = slot.buffer.get() + slot.pos;
+    slot.pos += CopyWithoutEmptyLines(run.Lines.data(), run.Lines.size(), run.EmptyInside,
+                                      run.EmptyInsideCount, wide, to) -
+                to;
+    return;
+  }
   if (run.LineFeedEnds) {
-    WriteWithCrLf(slot, lines, files.WideScan);
-  } else if (lines.size() >= DirectRunSize) {
+    // Each stretch between the empty lines gets its CRs in one copy where the
+    // buffer has room for its worst case, as WriteWithCrLf takes it.
+    ForEachStretch(run, [&](std::string_view lines) {
+      if (2 * lines.size() + 64 > BufferSize - slot.pos) {
+        Flush(slot);
+        if (2 * lines.size() + 64 > BufferSize) {
+          WriteWithCrLf(slot, lines, run.OnlyLineFeedEnds, wide);
+          return;
+        }
+      }
+      char* to = slot.buffer.get() + slot.pos;
+      slot.pos +=
+          (run.OnlyLineFeedEnds ? ExpandEveryLineFeed(lines.data(), lines.size(), wide, to)
+                                : ExpandLineFeeds(lines.data(), lines.size(), false, wide, to)) -
+          to;
+    });
+    return;
+  }
+  // Lines that all end with CR LF, none of them empty, as they stand.
+  std::string_view lines = run.Lines;
+  if (lines.size() >= DirectRunSize) {
     FlushWith(slot, lines);
   } else {
     // Shorter than the buffer, so it fits once the buffer is written out.
@@ -122,7 +170,12 @@ void WritePlainLines(FileTable& files, int number, const PlainRun& run) {
 }
 
 void WriteLinesWithoutComments(FileTable& files, int number, const PlainRun& run) {
-  if (!run.Lines.empty()) WriteWithoutComments(SlotOf(files, number), run.Lines, files.WideScan);
+  if (run.Lines.empty()) return;
+  FileSlot& slot = SlotOf(files, number);
+  bool wide = files.WideScan;
+  ForEachStretch(run, [&](std::string_view lines) {
+    if (!lines.empty()) WriteWithoutComments(slot, lines, wide);
+  });
 }
 
 std::size_t LengthWithoutComment(std::string_view line, std::string& scratch) {

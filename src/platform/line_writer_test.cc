@@ -73,6 +73,62 @@ TEST(ExpandLineFeeds, PutsCrBeforeEachLoneLineFeed) {
   }
 }
 
+// Lines without CR, every LF given its CR, from every offset and at every
+// length, as above.
+TEST(ExpandEveryLineFeed, PutsCrBeforeEveryLineFeed) {
+  std::mt19937 random(6);
+  std::string text;
+  for (int k = 0; k < 700; ++k) text += "ab\n"[random() % 3];
+  const std::string trap(128, '\n');
+  std::vector<bool> ways = {false};
+  if (FileTable().WideScan) ways.push_back(true);
+  for (bool wide : ways) {
+    for (std::size_t start : {0, 1, 63, 64, 65, 200}) {
+      for (std::size_t size = 0; start + size <= 500; size += size < 140 ? 1 : 37) {
+        std::string piece = text.substr(start, size) + trap;
+        std::string copy(2 * size + 64, '?');
+        char* end = ExpandEveryLineFeed(piece.data(), size, wide, copy.data());
+        copy.resize(static_cast<std::size_t>(end - copy.data()));
+        std::string expected = WithCrLf(std::string_view(piece).substr(0, size), false);
+        ASSERT_EQ(expected, copy) << "wide " << wide << " start " << start << " size " << size;
+      }
+    }
+  }
+}
+
+// Runs of lines (CR LF and LF, some empty) from every offset: the copy leaves
+// out exactly the empty lines noted, alone, in rows, and at the run's ends.
+TEST(CopyWithoutEmptyLines, LeavesOutTheEmptyLinesNoted) {
+  std::mt19937 random(7);
+  static const char* const kLines[] = {"\r\n", "\n", "ab\r\n", "a\n",
+                                       "abcdefghijklmnopqrstuvwxyz\r\n"};
+  std::string text;
+  while (text.size() < 700) text += kLines[random() % 5];
+  const std::string trap(128, '\n');
+  std::vector<bool> ways = {false};
+  if (FileTable().WideScan) ways.push_back(true);
+  for (bool wide : ways) {
+    for (std::size_t start = 0; start < 200; start = text.find('\n', start) + 1) {
+      std::size_t size = text.rfind('\n', start + 500) + 1 - start;
+      std::string piece = text.substr(start, size) + trap;
+      std::vector<std::uint32_t> empty;
+      std::string expected;
+      for (std::size_t at = 0; at < size;) {
+        std::size_t next = piece.find('\n', at) + 1;
+        bool isEmpty = piece[at] == '\n' || (piece[at] == '\r' && next == at + 2);
+        if (isEmpty) empty.push_back(static_cast<std::uint32_t>(at));
+        if (!isEmpty) expected += piece.substr(at, next - at);
+        at = next;
+      }
+      std::string copy(size + 64, '?');
+      char* end =
+          CopyWithoutEmptyLines(piece.data(), size, empty.data(), empty.size(), wide, copy.data());
+      copy.resize(static_cast<std::size_t>(end - copy.data()));
+      ASSERT_EQ(expected, copy) << "wide " << wide << " start " << start;
+    }
+  }
+}
+
 // Small mode's cut the plain way, one line at a time: the line up to its
 // first ";" outside double quotes, spaces in front of the cut removed when the
 // line holds a ";" anywhere; a line left empty is dropped, the others end
@@ -146,22 +202,26 @@ TEST(LengthWithoutComment, CutsOneLineAsARunsLinesAreCut) {
 // where they lie, both ways.
 TEST_F(LineWriterTest, WritePlainLinesWritesEveryLineEndAsCrLf) {
   // As long as a run can be: the read buffer less its last block.
-  std::string lines, crLfLines;
+  std::string lines, crLfLines, lfLines;
   for (std::size_t k = 0; crLfLines.size() < ReadBufferSize - 100; ++k) {
     std::string text(k % 7 + 1, static_cast<char>('a' + k % 26));
     lines += text + (k % 3 == 0 ? "\n" : "\r\n");
     crLfLines += text + "\r\n";
+    lfLines += text + "\n";
   }
   struct Case {
     const char* what;
     std::string run;
     bool lineFeedEnds;
+    bool onlyLineFeedEnds;
   };
   const Case kCases[] = {
-      {"mixed", lines, true},
-      {"CR LF", crLfLines, false},
-      {"small mixed", lines.substr(0, 1000), true},
-      {"small CR LF", crLfLines.substr(0, 1000), false},
+      {"mixed", lines, true, false},
+      {"CR LF", crLfLines, false, false},
+      {"LF", lfLines, true, true},
+      {"small mixed", lines.substr(0, 1000), true, false},
+      {"small CR LF", crLfLines.substr(0, 1000), false, false},
+      {"small LF", lfLines.substr(0, 1000), true, true},
   };
   for (const Case& c : kCases) {
     for (std::size_t held = 0; held < 12; ++held) {
@@ -174,6 +234,7 @@ TEST_F(LineWriterTest, WritePlainLinesWritesEveryLineEndAsCrLf) {
       PlainRun run;
       run.Lines = std::string_view(buffer).substr(0, c.run.size());
       run.LineFeedEnds = c.lineFeedEnds;
+      run.OnlyLineFeedEnds = c.onlyLineFeedEnds;
       WritePlainLines(files_, number, run);
       WritePlainLines(files_, number, run);
       CloseFileNumber(files_, number);

@@ -279,17 +279,22 @@ struct PlainRun {
   std::string_view Lines;      // whole lines with their own line ends, in the read buffer
   std::size_t EmptyLines = 0;  // empty lines passed over in front of them
   bool LineFeedEnds = false;   // some line ends with LF alone; else each with CR LF
+  bool OnlyLineFeedEnds = false;               // every line ends with LF alone
+  const std::uint32_t* EmptyInside = nullptr;  // where the empty lines inside Lines start, in
+  std::size_t EmptyInsideCount = 0;            // order: offsets into Lines
 };
 
 // The longest run of whole lines from the reading position of number on that
 // the line rules leave as they stand: each ends with CR LF or LF alone, none
-// is empty or holds NUL, Ctrl-Z, a lone CR or mark. Empty lines (CR LF or LF
-// alone) in front of the run are passed over and counted, so only a caller to
-// whom an empty line means nothing but a line number may ask. The run keeps
-// its line ends and is valid until the next read from number; it is empty when
-// the next line is not plain or the buffer holds no whole one, and then
-// ReadLine takes over.
-PlainRun ReadPlainLines(FileTable& files, int number, LineMark mark);
+// holds NUL, Ctrl-Z, a lone CR or mark, and none is empty unless
+// keepEmptyLines. Empty lines (CR LF or LF alone) in front of the run are
+// passed over and counted, so only a caller to whom an empty line means
+// nothing but a line number may ask; with keepEmptyLines, those inside the
+// run are noted (EmptyInside), for the writer to leave out and the caller to
+// count. The run keeps its line ends and is valid until the
+// next read from number; it is empty when the next line is not plain or the
+// buffer holds no whole one, and then ReadLine takes over.
+PlainRun ReadPlainLines(FileTable& files, int number, LineMark mark, bool keepEmptyLines);
 
 // The NUL bytes the line rules have dropped so far while reading number.
 std::uint64_t DroppedNulBytes(FileTable& files, int number);
@@ -312,8 +317,9 @@ void WriteLine(FileTable& files, int number, std::string_view text);
 void WriteLines(FileTable& files, int number, std::string_view lines);
 
 // Writes a run as ReadPlainLines hands it over (bytes after it are read past),
-// each line ending with CR LF: a lone LF gets its CR, and a large run that
-// needs none goes out from the read buffer, uncopied.
+// each line ending with CR LF: a lone LF gets its CR, the empty lines inside
+// it are left out, and a large run that needs neither goes out from the read
+// buffer, uncopied.
 void WritePlainLines(FileTable& files, int number, const PlainRun& run);
 
 // Writes a run as ReadPlainLines hands it over (bytes after it are read past)
@@ -321,7 +327,8 @@ void WritePlainLines(FileTable& files, int number, const PlainRun& run);
 // off the rest, and the blanks (spaces) in front of the cut go too; a line
 // whose every ";" stands between quotes, or that holds an unpaired quote
 // before its first ";", loses only the blanks at its end; a line without ";"
-// stays whole. A line left empty is not written; the others end with CR LF.
+// stays whole. A line left empty, or empty already, is not written; the
+// others end with CR LF.
 void WriteLinesWithoutComments(FileTable& files, int number, const PlainRun& run);
 
 // The length of line (one line, without its line end) once small mode's cut

@@ -6,6 +6,7 @@
 #include <utime.h>
 
 #include <string>
+#include <vector>
 
 #include "support.h"
 
@@ -18,21 +19,17 @@ void SetTime(const std::string& name, time_t when) {
   ASSERT_EQ(0, utime(name.c_str(), &times)) << name;
 }
 
-TEST_F(MakeReadsRulesTest, OddNamesStayOneNameAndATouchedModuleRebuilds) {
-  if (RunProgram("/usr/bin/make", {"--version"}).status != 0) GTEST_SKIP() << "no GNU make";
-  const char* const modules[] = {"my game.s", "#1.s", "$fx.s"};
-  for (const char* module : modules) WriteFile(module, "\tNOP\r\n");
-  RunResult build = RunBinary({"-q", "-oout.s", "-mout.d", "my game.s", "#1.s", "$fx.s"});
-  ASSERT_EQ(0, build.status) << build.err;
-  // The rules of out.d, and a recipe that says when make would run it.
-  WriteFile("Makefile", "include out.d\nout.s:\n\t@echo remade $@\n");
-  for (const char* module : modules) SetTime(module, 1000000000);
+// With the rules of out.d and a Makefile whose recipe for out.s says when
+// make runs it: out.s newer than every module is up to date, and touching
+// any one module makes make run the recipe.
+void ExpectRemadeOnlyWhenTouched(const std::vector<std::string>& modules) {
+  for (const std::string& module : modules) SetTime(module, 1000000000);
   SetTime("out.s", 1000000100);
   RunResult upToDate = RunProgram("/usr/bin/make", {"out.s"});
   EXPECT_EQ(0, upToDate.status) << upToDate.err;
   EXPECT_EQ("", upToDate.err);
   EXPECT_EQ(std::string::npos, upToDate.out.find("remade")) << upToDate.out;
-  for (const char* module : modules) {
+  for (const std::string& module : modules) {
     SCOPED_TRACE(module);
     SetTime(module, 1000000200);
     RunResult touched = RunProgram("/usr/bin/make", {"out.s"});
@@ -40,6 +37,16 @@ TEST_F(MakeReadsRulesTest, OddNamesStayOneNameAndATouchedModuleRebuilds) {
     EXPECT_EQ("remade out.s\n", touched.out);
     SetTime(module, 1000000000);
   }
+}
+
+TEST_F(MakeReadsRulesTest, OddNamesStayOneNameAndATouchedModuleRebuilds) {
+  if (RunProgram("/usr/bin/make", {"--version"}).status != 0) GTEST_SKIP() << "no GNU make";
+  const char* const modules[] = {"my game.s", "#1.s", "$fx.s"};
+  for (const char* module : modules) WriteFile(module, "\tNOP\r\n");
+  RunResult build = RunBinary({"-q", "-oout.s", "-mout.d", "my game.s", "#1.s", "$fx.s"});
+  ASSERT_EQ(0, build.status) << build.err;
+  WriteFile("Makefile", "include out.d\nout.s:\n\t@echo remade $@\n");
+  ExpectRemadeOnlyWhenTouched({"my game.s", "#1.s", "$fx.s"});
 }
 
 // The rules of a build in project/build that merges ../video.s and a module
@@ -62,21 +69,7 @@ TEST_F(MakeReadsRulesTest, ModulesOutsideTheDirectoryHoldAfterAMove) {
   ASSERT_EQ(0, chdir(dir_.c_str()));
   ASSERT_EQ(0, rename("tree", "moved"));
   ASSERT_EQ(0, chdir("moved/project/build"));
-  for (const char* module : {"main.s", "../video.s", "../../lib/sound.s"}) {
-    SetTime(module, 1000000000);
-  }
-  SetTime("out.s", 1000000100);
-  RunResult upToDate = RunProgram("/usr/bin/make", {"out.s"});
-  EXPECT_EQ(0, upToDate.status) << upToDate.err;
-  EXPECT_EQ(std::string::npos, upToDate.out.find("remade")) << upToDate.out;
-  for (const char* module : {"../video.s", "../../lib/sound.s"}) {
-    SCOPED_TRACE(module);
-    SetTime(module, 1000000200);
-    RunResult touched = RunProgram("/usr/bin/make", {"out.s"});
-    EXPECT_EQ(0, touched.status) << touched.err;
-    EXPECT_EQ("remade out.s\n", touched.out);
-    SetTime(module, 1000000000);
-  }
+  ExpectRemadeOnlyWhenTouched({"main.s", "../video.s", "../../lib/sound.s"});
   ASSERT_EQ(0, chdir(dir_.c_str()));
 }
 

@@ -22,9 +22,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/comment_cut.h"
-#include "platform/line_feeds.h"
-#include "platform/platform.h"
+#include "lines/lines.h"
+#include "scan/scan.h"
 
 namespace {
 
@@ -87,9 +86,8 @@ void CheckLines(std::size_t fillerSize, const std::string& bytes) {
   WriteInput(fillerSize, bytes);
   std::vector<std::string> expected = PlainLines(fillerSize == 0 ? bytes : "x" + bytes);
   FileTable& files = Files();
-  DirectoryListings listings;
   int number = LowestFreeFileNumber(files);
-  OpenForReading(files, listings, number, ScratchFile());
+  OpenForReading(files, number, ScratchFile(), ScratchFile());
   std::size_t count = 0;
   std::string_view line;
   while (ReadLine(files, number, line)) {
@@ -198,13 +196,12 @@ void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark, 
                const std::string& output) {
   std::vector<std::string> expected = PlainLines(fillerSize == 0 ? bytes : "x" + bytes);
   FileTable& files = Files();
-  DirectoryListings listings;
   int number = LowestFreeFileNumber(files);
-  OpenForReading(files, listings, number, ScratchFile());
+  OpenForReading(files, number, ScratchFile(), ScratchFile());
   int out = 0;
   if (!output.empty()) {
     out = LowestFreeFileNumber(files);
-    OpenOutputForWriting(files, listings, out, output, output);
+    OpenOutputForWriting(files, out, output, output);
   }
   std::size_t count = 0;
   std::string wanted;  // what the output should hold

@@ -18,7 +18,6 @@
 #include "fuzz_support.h"
 #include "support.h"
 
-
 namespace {
 
 class CurrentDirectory : public ScratchTest {};

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-#include "platform/system_calls.h"
+#include "files/output_file.h"
+#include "lines/lines.h"
+#include "os/os.h"
 #include "support.h"
 
 namespace {

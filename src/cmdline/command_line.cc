@@ -4,7 +4,30 @@
 
 #include <utility>
 
-#include "platform/platform.h"
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+std::string CommandTailFromArguments(const std::vector<std::string>& arguments) {
+  std::string tail;
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    const std::string& argument = arguments[k];
+    if (k > 0) tail += ' ';
+    bool needsQuotes =
+        argument.find(' ') != std::string::npos && argument.find('"') == std::string::npos;
+    if (!needsQuotes) {
+      tail += argument;
+    } else if (argument[0] == '-' && IsAsciiLetter(argument[1])) {
+      // -omy out.s becomes -o"my out.s": the option letter stays outside.
+      tail += argument.substr(0, 2) + '"' + argument.substr(2) + '"';
+    } else {
+      tail += '"' + argument + '"';
+    }
+  }
+  return tail;
+}
 
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   CommandLine commandLine;

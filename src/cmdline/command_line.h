@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+// The arguments after the program's name as one command tail, letter case
+// kept: joined by single blanks, an argument holding a blank and no double
+// quote put back into double quotes.
+std::string CommandTailFromArguments(const std::vector<std::string>& arguments);
+
 // A byte that cuts a text like a blank, even inside double quotes.
 constexpr char ListSeparator = '\xFF';
 

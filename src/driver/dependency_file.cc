@@ -3,7 +3,9 @@
 
 #include <unordered_set>
 
-#include "platform/platform.h"
+#include "files/names.h"
+#include "lines/lines.h"
+#include "os/os.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cmdline/input_set.h"
-#include "fileio/file_access.h"
+#include "driver/input_set.h"
+#include "files/file_access.h"
 
 // A name as Make reads it back: a blank as "\ ", "$" as "$$", "#" as "\#".
 std::string MakeQuoted(const std::string& name);

@@ -5,16 +5,20 @@
 #include <new>
 
 #include "cmdline/command_line.h"
-#include "cmdline/input_set.h"
 #include "cmdline/options.h"
 #include "directives/condition_stack.h"
 #include "directives/symbol_list.h"
 #include "driver/dependency_file.h"
 #include "driver/errors.h"
-#include "driver/run.h"
+#include "driver/input_set.h"
 #include "driver/process_module.h"
-#include "fileio/file_access.h"
-#include "platform/platform.h"
+#include "driver/run.h"
+#include "files/file_access.h"
+#include "files/names.h"
+#include "files/output_file.h"
+#include "lines/lines.h"
+#include "os/console.h"
+#include "os/os.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Showing a failure, Fail and the fatal stop.
 #include "driver/errors.h"
 
-#include "platform/platform.h"
+#include "os/console.h"
 
 void ShowError(bool quietMode, const std::string& message) {
   if (!quietMode) PrintErrorLine(message);

@@ -8,7 +8,8 @@
 #include "cmdline/shown_name.h"
 #include "directives/directive_checks.h"
 #include "driver/run.h"
-#include "platform/platform.h"
+#include "files/names.h"
+#include "os/console.h"
 
 namespace {
 

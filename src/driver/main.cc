@@ -3,6 +3,6 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "platform/platform.h"
+#include "os/console.h"
 
 int main(int argc, char** argv) { return RunBrindle(StartProgram(argc, argv)); }

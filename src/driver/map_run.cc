@@ -10,7 +10,10 @@
 #include "driver/errors.h"
 #include "driver/message_map.h"
 #include "driver/run.h"
-#include "platform/platform.h"
+#include "files/names.h"
+#include "lines/lines.h"
+#include "os/console.h"
+#include "os/os.h"
 
 namespace {
 

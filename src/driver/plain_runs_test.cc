@@ -1,8 +1,6 @@
 // Tests of runs of plain lines: whole modules merged through ProcessModule
 // with the 16-byte and the 32-byte scan give what reading line by line gives,
 // and the counts and traced lines of -v and -w match the output.
-#include "driver/process_module.h"
-
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -14,8 +12,9 @@
 #include "cmdline/command_line.h"
 #include "cmdline/options.h"
 #include "directives/symbol_list.h"
+#include "driver/process_module.h"
 #include "fuzz_support.h"
-#include "platform/platform.h"
+#include "lines/lines.h"
 #include "support.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // The main loop over one module's lines, and the shaping of each line.
 #include "driver/process_module.h"
 
-#include "platform/platform.h"
+#include "lines/lines.h"
+#include "scan/scan.h"
 
 namespace {
 

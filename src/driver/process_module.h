@@ -10,7 +10,7 @@
 #include "directives/condition_stack.h"
 #include "directives/directive_checks.h"
 #include "directives/line_verdict.h"
-#include "fileio/file_access.h"
+#include "files/file_access.h"
 
 // The options that decide what becomes of a line.
 struct LineModes {

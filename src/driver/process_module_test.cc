@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "directives/symbol_list.h"
-#include "platform/platform_test_support.h"
+#include "lines/lines_test_support.h"
 #include "support.h"
 
 namespace {

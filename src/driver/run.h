@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "cmdline/input_set.h"
 #include "cmdline/options.h"
 #include "directives/condition_stack.h"
 #include "directives/directive_checks.h"
+#include "driver/input_set.h"
 #include "driver/process_module.h"
-#include "fileio/file_access.h"
+#include "files/file_access.h"
 
 // Everything one run owns, made fresh for every run and passed down.
 struct Run {

@@ -20,10 +20,10 @@ namespace {
 // its comment in small mode), ";" + line when excluded in comment mode.
 void CheckPlainLine(std::string_view line, LineVerdict verdict, const LineModes& modes,
                     const ConditionStack& before, const DirectiveState& after,
-                    const std::vector<std::string>& symbolsBefore) {
+                    const SymbolSet& symbolsBefore) {
   Check(verdict != LineVerdict::Stop, "an ordinary line never stops the run");
   Check(after.Stack == before, "an ordinary line leaves the stack alone");
-  Check(after.SymbolList.Entries == symbolsBefore, "an ordinary line leaves the symbols alone");
+  Check(after.SymbolList == symbolsBefore, "an ordinary line leaves the symbols alone");
   bool switchedOff = !before.empty() && before.back() == Block::Skipping;
   Check(verdict == (switchedOff ? LineVerdict::Excluded : LineVerdict::Kept),
         "an ordinary line follows its block");
@@ -61,22 +61,9 @@ void CheckDirectiveLine(std::string_view line, LineVerdict verdict, const Condit
   }
 }
 
-// The counts beside the entries tell how often each non-empty entry occurs.
-void CheckSymbolTable(const SymbolTable& symbols) {
-  std::size_t counted = 0;
-  for (const auto& [symbol, count] : symbols.Counts) {
-    Check(!symbol.empty() && count > 0, "only entries that occur are counted");
-    counted += std::size_t(count);
-  }
-  std::size_t nonEmpty = 0;
-  for (const std::string& entry : symbols.Entries) {
-    if (entry.empty()) continue;
-    ++nonEmpty;
-    Check(IsDefined(symbols, entry), "every non-empty entry is defined");
-  }
-  Check(counted == nonEmpty, "the counts add up to the non-empty entries");
-  Check(!(symbols.Entries.size() == 1 && symbols.Entries[0].empty()),
-        "a lone empty entry is the empty list");
+// The set never holds the empty symbol, which no directive may define.
+void CheckSymbolSet(const SymbolSet& symbols) {
+  Check(symbols.count("") == 0, "the empty symbol is never defined");
 }
 
 // The -d values written in the first line: cut at each ListSeparator, blanks
@@ -116,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Seeded as a run seeds them from the -d values.
   DirectiveState state;
   state.SymbolList = SeedSymbolList(SymbolsOf(text.substr(0, symbolsEnd)));
-  CheckSymbolTable(state.SymbolList);
+  CheckSymbolSet(state.SymbolList);
   std::size_t start = symbolsEnd == std::string::npos ? text.size() : symbolsEnd + 1;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -125,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = end + 1;
 
     const ConditionStack before = state.Stack;
-    const std::vector<std::string> symbolsBefore = state.SymbolList.Entries;
+    const SymbolSet symbolsBefore = state.SymbolList;
     LineVerdict verdict = ExamineLine(line, state);
     const ConditionStack& stack = state.Stack;
     for (Block block : stack) {
@@ -141,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
       CheckPlainLine(line, verdict, modes, before, state, symbolsBefore);
     }
-    CheckSymbolTable(state.SymbolList);
+    CheckSymbolSet(state.SymbolList);
     // A stop ends the module; the next one starts with a fresh stack, and
     // the symbols carry over.
     if (verdict == LineVerdict::Stop) {

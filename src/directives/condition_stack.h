@@ -51,7 +51,7 @@ std::string_view DirectiveWordOf(std::string_view word);
 // the symbols, which carry over from one module to the next.
 struct DirectiveState {
   ConditionStack Stack = NewConditionStack();  // fresh for every module
-  SymbolTable SymbolList;                      // -d values, then DEFINE and UNDEF
+  SymbolSet SymbolList;                        // -d values, then DEFINE and UNDEF
   std::string StopReason;                      // why ExamineLine last returned Stop
 };
 

@@ -159,7 +159,7 @@ TEST(ExamineLine, FollowsTheBlockTable) {
     EXPECT_EQ(c.verdict, ExamineLine(c.line, state));
     EXPECT_EQ(c.stackAfter, state.Stack);
     EXPECT_EQ(c.error ? c.error : "", state.StopReason);
-    EXPECT_EQ(std::vector<std::string>{"PAL"}, state.SymbolList.Entries);
+    EXPECT_EQ(SymbolSet{"PAL"}, state.SymbolList);
   }
 }
 
@@ -223,11 +223,11 @@ TEST(ExamineLine, DefineAndUndefActInsideSwitchedOffBlocks) {
   EXPECT_EQ(LineVerdict::Excluded, ExamineLine(";#UNDEF Two Words", state));
   EXPECT_FALSE(IsDefined(state.SymbolList, "Two Words"));
   // Without an argument nothing changes.
-  const std::vector<std::string> before = state.SymbolList.Entries;
-  EXPECT_EQ(std::vector<std::string>{"Sound"}, before);
+  const SymbolSet before = state.SymbolList;
+  EXPECT_EQ(SymbolSet{"Sound"}, before);
   EXPECT_EQ(LineVerdict::Excluded, ExamineLine(";#DEFINE", state));
   EXPECT_EQ(LineVerdict::Excluded, ExamineLine(";#UNDEF   ", state));
-  EXPECT_EQ(before, state.SymbolList.Entries);
+  EXPECT_EQ(before, state.SymbolList);
   EXPECT_EQ((ConditionStack{Active, Skipping}), state.Stack);
   EXPECT_EQ("", state.StopReason);
 }

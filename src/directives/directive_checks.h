@@ -65,7 +65,7 @@ struct DirectiveChecks {
   // it, so its DEFINE and UNDEF lines are undone at the module's end, and the
   // symbols it defines count as defined nowhere else.
   bool Stopped = false;                              // the module at hand has met a stop
-  SymbolTable SymbolsAtStop;                         // the symbols as the first stop found them
+  SymbolSet SymbolsAtStop;                           // the symbols as the first stop found them
   std::unordered_set<std::string> DefinedAfterStop;  // by DEFINE lines after it
 };
 

@@ -65,7 +65,7 @@ TEST(CheckLine, GivesExamineLinesVerdictsAndState) {
         break;
       }
       ASSERT_EQ(plain.Stack, checked.Stack);
-      ASSERT_EQ(plain.SymbolList.Entries, checked.SymbolList.Entries);
+      ASSERT_EQ(plain.SymbolList, checked.SymbolList);
     }
   }
 }
@@ -150,7 +150,7 @@ TEST(CheckLine, ReadsOnAfterAStop) {
       (finding.Error ? errors : warnings).push_back(finding.Place.Line);
     EXPECT_EQ(c.errors, errors);
     EXPECT_EQ(c.warnings, warnings);
-    EXPECT_EQ(std::vector<std::string>{"BEFORE"}, state.SymbolList.Entries);
+    EXPECT_EQ(SymbolSet{"BEFORE"}, state.SymbolList);
   }
 }
 

@@ -1,11 +1,10 @@
-// Tests of the symbol table: symbols are whole entries.
+// Tests of the defined symbols: symbols are whole entries.
 #include "directives/symbol_list.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -33,13 +32,15 @@ std::vector<std::string> SeedEntries(const std::string& text) {
   return entries;
 }
 
-// The entries joined with "|", a Separator inside an entry shown as "<FF>",
-// so that "A|B" as two entries and "A|B" as one entry read apart.
-std::string Listed(const SymbolTable& symbols) {
+// The symbols in byte order joined with "|", a Separator inside one shown
+// as "<FF>", so that "A|B" as two symbols and "A|B" as one read apart.
+std::string Listed(const SymbolSet& symbols) {
+  std::vector<std::string> sorted(symbols.begin(), symbols.end());
+  std::sort(sorted.begin(), sorted.end());
   std::string listed;
-  for (std::size_t k = 0; k < symbols.Entries.size(); ++k) {
+  for (std::size_t k = 0; k < sorted.size(); ++k) {
     if (k > 0) listed += '|';
-    for (char c : symbols.Entries[k]) {
+    for (char c : sorted[k]) {
       if (c == Separator) {
         listed += "<FF>";
       } else {
@@ -50,16 +51,6 @@ std::string Listed(const SymbolTable& symbols) {
   return listed;
 }
 
-// The counts beside the entries must tell exactly how often each non-empty
-// entry occurs, or lookups and UNDEF go wrong.
-std::unordered_map<std::string, int> CountsOf(const std::vector<std::string>& entries) {
-  std::unordered_map<std::string, int> counts;
-  for (const std::string& entry : entries) {
-    if (!entry.empty()) ++counts[entry];
-  }
-  return counts;
-}
-
 TEST(SymbolList, EntriesAreWholeSymbols) {
   struct Step {
     char operation;  // 'D' DefineSymbol, 'U' UndefineSymbol
@@ -68,7 +59,7 @@ TEST(SymbolList, EntriesAreWholeSymbols) {
   struct Case {
     const char* seed;  // the "-d" entries, "|" between them
     std::vector<Step> steps;
-    const char* listAfter;  // the entries, "|" between them, "<FF>" a separator inside one
+    const char* listAfter;  // the symbols defined after, as Listed shows them
     std::vector<const char*> defined;
     std::vector<const char*> notDefined;
   };
@@ -78,17 +69,16 @@ TEST(SymbolList, EntriesAreWholeSymbols) {
       {"FASTSOUND", {{'D', "SOUND"}}, "FASTSOUND|SOUND", {"FASTSOUND", "SOUND"}, {}},
       {"FASTSOUND", {{'U', "SOUND"}}, "FASTSOUND", {"FASTSOUND"}, {"SOUND"}},
       {"SOUND", {}, "SOUND", {"SOUND"}, {"sound", "SOUND "}},  // bytes compared exactly
-      // UNDEF removes every equal entry, first, middle or last.
+      // UNDEF undefines a symbol however often the seed held it.
       {"PAL|SOUND|PAL", {{'U', "PAL"}}, "SOUND", {"SOUND"}, {"PAL"}},
       {"A|B|C", {{'U', "B"}}, "A|C", {"A", "C"}, {"B"}},
       {"A|B", {{'D', "X"}, {'U', "X"}}, "A|B", {"A", "B"}, {"X"}},
       {"SOUND", {{'U', "SOUND"}}, "", {}, {"SOUND"}},
-      // Empty entries stay where they are and never match.
-      {"A|", {}, "A|", {"A"}, {""}},
-      {"A||B", {{'U', "A"}}, "|B", {"B"}, {""}},
-      {"A||X", {{'U', "X"}}, "A|", {"A"}, {"X"}},
-      {"A|", {{'D', ""}, {'U', ""}}, "A|", {"A"}, {""}},
-      // A lone empty entry is the empty list.
+      // Empty entries define nothing.
+      {"A|", {}, "A", {"A"}, {""}},
+      {"A||B", {{'U', "A"}}, "B", {"B"}, {""}},
+      {"A||X", {{'U', "X"}}, "A", {"A"}, {"X"}},
+      {"A|", {{'D', ""}, {'U', ""}}, "A", {"A"}, {""}},
       {"A|", {{'U', "A"}, {'D', "B"}}, "B", {"B"}, {"A"}},
       {"|X", {{'U', "X"}, {'D', "B"}}, "B", {"B"}, {"X"}},
       {"A|", {{'U', "A"}, {'D', "B"}, {'D', "C"}, {'U', "B"}}, "C", {"C"}, {"B"}},
@@ -98,47 +88,40 @@ TEST(SymbolList, EntriesAreWholeSymbols) {
       {"", {{'D', "TWO WORDS"}}, "TWO WORDS", {"TWO WORDS"}, {"TWO", "WORDS"}},
       // A symbol holding the separator is compared whole.
       {"", {{'D', "A|B"}}, "A<FF>B", {"A|B"}, {"A", "B"}},
-      {"A|B|C", {{'D', "A|B"}}, "A|B|C|A<FF>B", {"A", "B", "C", "A|B"}, {"B|C"}},
-      {"A|B|C", {{'D', "A|B"}, {'U', "B"}}, "A|C|A<FF>B", {"A", "C", "A|B"}, {"B"}},
+      {"A|B|C", {{'D', "A|B"}}, "A|A<FF>B|B|C", {"A", "B", "C", "A|B"}, {"B|C"}},
+      {"A|B|C", {{'D', "A|B"}, {'U', "B"}}, "A|A<FF>B|C", {"A", "C", "A|B"}, {"B"}},
       {"A|B|C", {{'D', "A|B"}, {'U', "A|B"}}, "A|B|C", {"A", "B", "C"}, {"A|B"}},
-      {"X|A|B", {{'D', "A|B"}, {'U', "X"}}, "A|B|A<FF>B", {"A", "B", "A|B"}, {"X"}},
+      {"X|A|B", {{'D', "A|B"}, {'U', "X"}}, "A|A<FF>B|B", {"A", "B", "A|B"}, {"X"}},
   };
   for (const Case& c : kCases) {
     std::string trace = std::string("seed ") + c.seed;
     for (const Step& step : c.steps) trace += std::string(" ") + step.operation + step.symbol;
     SCOPED_TRACE(trace);
-    SymbolTable symbols = SeedSymbolList(SeedEntries(c.seed));
+    SymbolSet symbols = SeedSymbolList(SeedEntries(c.seed));
     for (const Step& step : c.steps) {
       if (step.operation == 'D') DefineSymbol(symbols, Symbol(step.symbol));
       if (step.operation == 'U') UndefineSymbol(symbols, Symbol(step.symbol));
     }
     EXPECT_EQ(c.listAfter, Listed(symbols));
-    EXPECT_EQ(CountsOf(symbols.Entries), symbols.Counts);
     for (const char* symbol : c.defined) EXPECT_TRUE(IsDefined(symbols, Symbol(symbol))) << symbol;
     for (const char* symbol : c.notDefined)
       EXPECT_FALSE(IsDefined(symbols, Symbol(symbol))) << symbol;
   }
 }
 
-TEST(SymbolList, SeedingGivesExactlyTheEntries) {
-  // Duplicates and empty entries are kept as given.
-  SymbolTable symbols = SeedSymbolList({"PAL", "PAL", ""});
-  EXPECT_EQ((std::vector<std::string>{"PAL", "PAL", ""}), symbols.Entries);
-  EXPECT_EQ(CountsOf(symbols.Entries), symbols.Counts);
-  // A new seed replaces the whole table.
+TEST(SymbolList, SeedingDefinesEachNonEmptyEntry) {
+  SymbolSet symbols = SeedSymbolList({"PAL", "PAL", ""});
+  EXPECT_EQ("PAL", Listed(symbols));
+  // A new seed replaces the whole set.
   symbols = SeedSymbolList({"NTSC"});
-  EXPECT_FALSE(IsDefined(symbols, "PAL"));
-  EXPECT_TRUE(IsDefined(symbols, "NTSC"));
-  // A bare -d alone, a lone empty entry, is the empty list; so is no -d.
+  EXPECT_EQ("NTSC", Listed(symbols));
+  // A bare -d alone defines nothing; nor does no -d.
   for (const std::vector<std::string>& seed :
        {std::vector<std::string>{""}, std::vector<std::string>{}}) {
     SCOPED_TRACE(seed.size());
     symbols = SeedSymbolList(seed);
-    EXPECT_TRUE(symbols.Entries.empty());
-    EXPECT_TRUE(symbols.Counts.empty());
-    EXPECT_FALSE(IsDefined(symbols, "NTSC"));
-    DefineSymbol(symbols, "SOUND");
-    EXPECT_EQ(std::vector<std::string>{"SOUND"}, symbols.Entries);
+    EXPECT_EQ("", Listed(symbols));
+    EXPECT_FALSE(IsDefined(symbols, ""));
   }
 }
 

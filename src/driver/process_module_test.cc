@@ -196,7 +196,7 @@ TEST_F(ProcessModuleTest, EachModuleStartsWithAFreshStack) {
   EXPECT_TRUE(Process("FIRST.S")) << message_;  // now sees PAL defined
   EXPECT_EQ(CrLf({"A", ";;#IFDEF PAL", ";B", "C", ";;#DEFINE PAL", "A", ";;#IFDEF PAL", "B"}),
             Output());
-  EXPECT_EQ((std::vector<std::string>{"PAL"}), directives_.SymbolList.Entries);
+  EXPECT_EQ(SymbolSet{"PAL"}, directives_.SymbolList);
 }
 
 // The findings of --check as "MODULE:LINE: TEXT", in the order noted.

@@ -40,13 +40,6 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   return commandLine;
 }
 
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 void AppendEntry(std::vector<std::string>& list, std::string entry) {
   if (!list.empty() || !entry.empty()) list.push_back(std::move(entry));
 }

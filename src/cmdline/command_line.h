@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "directives/letter_case.h"
+
 // The arguments after the program's name as one command tail, letter case
 // kept: joined by single blanks, an argument holding a blank and no double
 // quote put back into double quotes.
@@ -45,9 +47,6 @@ struct EntryToken {
 
 // The command line made from the program's arguments.
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments);
-
-// ASCII letters a to z upper-cased; every other byte unchanged.
-std::string UpperCase(std::string text);
 
 // Appends entry to list unless both are empty: an empty value at the very
 // front adds nothing, and any later one counts as an entry.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "directives/directive_checks.h"
+#include "directives/letter_case.h"
 
 namespace {
 
@@ -92,10 +93,7 @@ std::string NearestLongOption(const std::string& token) {
   for (const char* key : OptionKeys) {
     std::string option = std::string("-") + key;
     if (key[0] != '-' || NearDistance(upper, option) != 1) continue;
-    for (char& c : option) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return option;
+    return LowerCase(option);
   }
   return "";
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "directives/letter_case.h"
+
 namespace {
 
 constexpr char Blank = ' ';  // the only character trimmed; tabs are ordinary
@@ -85,9 +87,7 @@ constexpr Directive kDirectives[] = {
 bool WordIs(std::string_view word, std::string_view directiveWord) {
   if (word.size() != directiveWord.size()) return false;
   for (std::size_t k = 0; k < word.size(); ++k) {
-    char c = word[k];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != directiveWord[k]) return false;
+    if (UpperCaseOf(word[k]) != directiveWord[k]) return false;
   }
   return true;
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "directives/letter_case.h"
+
 namespace {
 
 // A symbol longer than this, or shorter than the next, is compared with
@@ -17,12 +19,6 @@ constexpr std::size_t ShortestNearSymbol = 3;
 const char* const EmptiedStack =
     "the stack of blocks is now empty, and the next directive line of this module stops the "
     "build with \"Corrupted stack.\"";
-
-std::string LowerCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
 
 bool HasLowerCase(const std::string& text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });

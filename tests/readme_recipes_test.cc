@@ -258,7 +258,8 @@ class ReadmeRecipe : public ScratchTest, public ::testing::WithParamInterface<st
     if (temporary != nullptr) arguments.push_back(std::string("TMPDIR=") + temporary);
     arguments.insert(arguments.end(), {"/bin/sh", "-c", TranscriptScript(step.text)});
     RunResult run = RunProgram("/usr/bin/env", arguments);
-    EXPECT_EQ(WithLfEnds(run.out), Joined(step.text));
+    const std::string shownInReadme = Joined(step.text), printed = WithLfEnds(run.out);
+    EXPECT_EQ(shownInReadme, printed);
     int status = step.words.count("status") ? std::stoi(step.words.at("status")) : 0;
     EXPECT_EQ(run.status, status) << "the exit status of the last command";
   }
@@ -271,8 +272,7 @@ class ReadmeRecipe : public ScratchTest, public ::testing::WithParamInterface<st
       while (next < lines.size() && lines[next] != wanted) ++next;
       if (next == lines.size()) {
         ADD_FAILURE() << file << " has no line \"" << wanted
-                      << "\" after the lines before it in the excerpt; it holds:\n"
-                      << Joined(lines);
+                      << "\" after the lines that come before it in the excerpt";
         return;
       }
       ++next;
@@ -288,7 +288,7 @@ TEST_P(ReadmeRecipe, RunsAsWritten) {
   ASSERT_NE(recipe, nullptr);
   for (const Step& step : recipe->steps) {
     if (step.words.count("needs") && FindOnPath(step.words.at("needs")).empty()) {
-      GTEST_SKIP() << step.words.at("needs") << " is not on PATH (make test installs it)";
+      GTEST_SKIP() << "the recipe needs " << step.words.at("needs") << ", which is not on PATH";
     }
   }
   SetUpScratch();
@@ -301,7 +301,8 @@ TEST_P(ReadmeRecipe, RunsAsWritten) {
     } else if (kind == "write") {
       WriteFile(file, Joined(step.text));
     } else if (kind == "file") {
-      EXPECT_EQ(WithLfEnds(ReadFile(file)), Joined(step.text)) << file;
+      const std::string shownInReadme = Joined(step.text), inFile = WithLfEnds(ReadFile(file));
+      EXPECT_EQ(shownInReadme, inFile) << file;
     } else {
       CheckPart(step, file);
     }

@@ -41,7 +41,7 @@ namespace {
 const std::string SourceDirectory = BRINDLE_SOURCE_DIR;
 
 struct Step {
-  int line = 0;                               // the README line of the marker
+  int line = 0;                              // the README line of the marker
   std::map<std::string, std::string> words;  // status=, needs=, write=, file=, part=
   std::vector<std::string> text;             // the block's lines, fences left out
 };
@@ -310,9 +310,7 @@ TEST_P(ReadmeRecipe, RunsAsWritten) {
   }
 }
 
-std::string RecipeName(const ::testing::TestParamInfo<std::string>& recipe) {
-  return recipe.param;
-}
+std::string RecipeName(const ::testing::TestParamInfo<std::string>& recipe) { return recipe.param; }
 
 INSTANTIATE_TEST_SUITE_P(, ReadmeRecipe, ::testing::ValuesIn(RecipeNames()), RecipeName);
 

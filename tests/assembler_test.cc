@@ -1,38 +1,11 @@
 // --map against a real assembler: GNU as for the 68000 assembles a merged
 // project, and its messages piped through --map name the modules' lines.
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "support.h"
 
 namespace {
-
-// The path of program in one of PATH's directories; empty when none has it.
-std::string FindOnPath(const std::string& program) {
-  const char* variable = std::getenv("PATH");
-  std::string directories = variable ? variable : "/usr/bin:/bin";
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t colon = directories.find(':', start);
-    std::string directory = directories.substr(start, colon - start);
-    std::string path = (directory.empty() ? "." : directory) + "/" + program;
-    if (access(path.c_str(), X_OK) == 0) return path;
-    if (colon == std::string::npos) return "";
-    start = colon + 1;
-  }
-}
-
-// Every occurrence of from in text replaced by to.
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
 
 class Assembler : public ScratchTest {};
 

@@ -180,6 +180,28 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
+std::string FindOnPath(const std::string& program) {
+  const char* variable = std::getenv("PATH");
+  std::string directories = variable ? variable : "/usr/bin:/bin";
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t colon = directories.find(':', start);
+    std::string directory = directories.substr(start, colon - start);
+    std::string path = (directory.empty() ? "." : directory) + "/" + program;
+    if (access(path.c_str(), X_OK) == 0) return path;
+    if (colon == std::string::npos) return "";
+    start = colon + 1;
+  }
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
 std::string CrLf(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";

@@ -57,6 +57,12 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
                      void (*prepare)() = nullptr,
                      const std::optional<std::string>& input = std::nullopt);
 
+// The path of program in one of PATH's directories; empty when none has it.
+std::string FindOnPath(const std::string& program);
+
+// Every occurrence of from in text replaced by to.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
+
 // Lines joined with CR LF after each, as Brindle writes them.
 std::string CrLf(const std::vector<std::string>& lines);
 

@@ -23,6 +23,8 @@ TEST_F(NamesTest, ResolveNameFindsEachComponentCaseInsensitively) {
   WriteFile("Sub/Inner.s", "");
   WriteFile("c:/x.s", "");
   WriteFile("at@[.s", "");
+  WriteFile(".a", "");
+  WriteFile("Sub/..b", "");
   struct Case {
     std::string name;
     std::string resolved;
@@ -37,6 +39,8 @@ TEST_F(NamesTest, ResolveNameFindsEachComponentCaseInsensitively) {
       {"\"SUB\"\\IN\"NER.S", "Sub/Inner.s"},  // wherever they stand
       {"SUB\\\\INNER.S", "Sub/Inner.s"},      // empty components skipped
       {"./SUB/INNER.S", "./Sub/Inner.s"},
+      {".A", ".a"},  // a name that starts with a dot is no "." or ".."
+      {"SUB\\..B", "Sub/..b"},
       {"C:\\X.S", "c:/x.s"},                             // a drive letter is an ordinary part
       {"AT@[.S", "at@[.s"},                              // only letters have a case:
       {"AT`[.S", "AT`[.S"},                              // "`" is not "@" in lower case

@@ -23,7 +23,7 @@ define need
 	  echo "make $(or $(MAKECMDGOALS),all) needs $(2) for $(3): apt-get install $(2)" >&2; exit 1; }
 endef
 
-.PHONY: all build build-tests build-sanitize build-fallback demo test check-tests check-sanitize check-fallback need-gtest need-mandoc need-m68k-as fuzz bench \
+.PHONY: all build build-tests build-sanitize build-fallback demo test check check-tests check-sanitize check-fallback need-gtest need-mandoc need-m68k-as fuzz bench \
   install uninstall deb deb-native deb-arm64 deb-test need-lintian dist dist-check clean \
   build-windows test-windows zip need-mingw need-wine test-cross need-cross
 
@@ -75,6 +75,11 @@ test: need-mandoc need-m68k-as
 	  took="$$stage: $$(($$(date +%s) - start)) s"; \
 	  echo "make test: $$took"; times="$$times  $$took\n"; \
 	done; printf "make test: every stage passed\n$$times"
+
+# The loop while working: build/ with its tests, and every test of it.
+# Under a minute after a one-file change; make test is the full gate.
+check: build-tests
+	$(MAKE) check-tests
 
 # A build's tests; a build without tests is an error, not a pass.
 check-tests check-sanitize check-fallback: check-%: need-mandoc need-m68k-as

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -147,8 +148,8 @@ bool WaitFor(Ready ready) {
 
 // The one process a process started (strace's tracee); -1 when none is seen.
 pid_t ChildOf(pid_t parent) {
-  std::string path = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
-                     "/children";
+  std::string path =
+      "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
   long child = -1;
   WaitFor([&] {
     std::string children = ReadFile(path);
@@ -175,6 +176,7 @@ enum class Stop {
 };
 
 struct EndingCase {
+  const char* id;  // the test's name
   const char* what;
   std::vector<std::string> modules;
   Stop stop;
@@ -198,6 +200,75 @@ const OutputCase kOutputs[] = {
 
 const std::string OldRules = "game.s: old.s\nold.s:\n";
 
+const EndingCase kEndings[] = {
+    {"AssertInALongNamedModule",
+     "an ASSERT in a long-named module",
+     {"main.s", "sound_player.s"},
+     Stop::Message,
+     "ASSERT: Build needs PAL"},
+    {"CorruptedStack",
+     "Corrupted stack.",
+     {"main.s", "stack_module.s"},
+     Stop::Message,
+     "Corrupted stack."},
+    {"MissingOutputDirectory",
+     "a missing output directory",
+     {"main.s"},
+     Stop::FatalStop,
+     "Cannot create {typed}: No such file or directory.",
+     0,
+     true},
+    {"OutputThatMayNotBeWritten",
+     "an output that may not be written",
+     {"main.s"},
+     Stop::FatalStop,
+     "Cannot create {typed}: Permission denied.",
+     0,
+     false,
+     true},
+    {"ModuleThatCannotBeRead",
+     "a module that cannot be read",
+     {"main.s", "locked_module.s"},
+     Stop::FatalStop,
+     "Cannot open LOCKED_MODULE.S: Permission denied."},
+    {"SigintWhileWriting",
+     "SIGINT while the merge is written",
+     {"main.s", "huge_module.s"},
+     Stop::Signal,
+     "",
+     SIGINT},
+    {"SigtermWhileWriting",
+     "SIGTERM while the merge is written",
+     {"main.s", "huge_module.s"},
+     Stop::Signal,
+     "",
+     SIGTERM},
+    {"SighupWhileWriting",
+     "SIGHUP while the merge is written",
+     {"main.s", "huge_module.s"},
+     Stop::Signal,
+     "",
+     SIGHUP},
+    {"SigintBeforePlacing",
+     "SIGINT just before the files are put in place",
+     {"main.s"},
+     Stop::LastStep,
+     "",
+     SIGINT},
+    {"SigtermBeforePlacing",
+     "SIGTERM just before the files are put in place",
+     {"main.s"},
+     Stop::LastStep,
+     "",
+     SIGTERM},
+    {"SighupBeforePlacing",
+     "SIGHUP just before the files are put in place",
+     {"main.s"},
+     Stop::LastStep,
+     "",
+     SIGHUP},
+};
+
 // Each kind of ending, for a short-named, a long-named and a quoted output
 // with its dependency file, each existing (as user nobody's, so that a
 // rename keeps its owner) and absent, from a writable current directory
@@ -205,7 +276,13 @@ const std::string OldRules = "game.s: old.s\nold.s:\n";
 // writable directory elsewhere. The output and the dependency file are
 // byte for byte what they were, or absent; nothing named like a temporary
 // is left in either directory.
-TEST_F(Endings, NoEndingChangesTheOutputOrLeavesATemporary) {
+// Shown by the test runner in place of the case's bytes.
+void PrintTo(const EndingCase& ending, std::ostream* out) { *out << ending.what; }
+
+class EachEnding : public Endings, public testing::WithParamInterface<EndingCase> {};
+
+TEST_P(EachEnding, ChangesNoOutputAndLeavesNoTemporary) {
+  const EndingCase& c = GetParam();
   if (!LetNobodyIn(dir_)) GTEST_SKIP() << "user nobody cannot reach the binary";
   std::string why;
   const std::string strace = FindStrace(why);
@@ -216,37 +293,10 @@ TEST_F(Endings, NoEndingChangesTheOutputOrLeavesATemporary) {
   ASSERT_EQ(chmod("rw", 0777), 0);
   ASSERT_EQ(chmod("ro", 0555), 0);
 
-  const EndingCase kCases[] = {
-      {"an ASSERT in a long-named module",
-       {"main.s", "sound_player.s"},
-       Stop::Message,
-       "ASSERT: Build needs PAL"},
-      {"Corrupted stack.", {"main.s", "stack_module.s"}, Stop::Message, "Corrupted stack."},
-      {"a missing output directory",
-       {"main.s"},
-       Stop::FatalStop,
-       "Cannot create {typed}: No such file or directory.",
-       0,
-       true},
-      {"an output that may not be written", {"main.s"}, Stop::FatalStop,
-       "Cannot create {typed}: Permission denied.", 0, false, true},
-      {"a module that cannot be read",
-       {"main.s", "locked_module.s"},
-       Stop::FatalStop,
-       "Cannot open LOCKED_MODULE.S: Permission denied."},
-      {"SIGINT while the merge is written", {"main.s", "huge_module.s"}, Stop::Signal, "", SIGINT},
-      {"SIGTERM while the merge is written", {"main.s", "huge_module.s"}, Stop::Signal, "",
-       SIGTERM},
-      {"SIGHUP while the merge is written", {"main.s", "huge_module.s"}, Stop::Signal, "", SIGHUP},
-      {"SIGINT just before the files are put in place", {"main.s"}, Stop::LastStep, "", SIGINT},
-      {"SIGTERM just before the files are put in place", {"main.s"}, Stop::LastStep, "",
-       SIGTERM},
-      {"SIGHUP just before the files are put in place", {"main.s"}, Stop::LastStep, "", SIGHUP},
-  };
   for (bool writable : {true, false}) {
     ASSERT_EQ(chdir((dir_ + (writable ? "/rw" : "/ro")).c_str()), 0);
     const std::string outputDir = writable ? "." : "../out";
-    for (const EndingCase& c : kCases) {
+    {
       for (const OutputCase& o : kOutputs) {
         for (bool existing : {true, false}) {
           SCOPED_TRACE(std::string(c.what) + ", " + o.output + (existing ? "" : ", absent") +
@@ -254,8 +304,8 @@ TEST_F(Endings, NoEndingChangesTheOutputOrLeavesATemporary) {
           if (c.stop == Stop::Signal && !huge) continue;
           if (c.stop == Stop::LastStep && strace.empty()) continue;
           if (c.readOnlyOutput && !existing) continue;
-          const std::string prefix = (writable ? "" : "../out/") +
-                                     std::string(c.missingDirectory ? "missing/" : "");
+          const std::string prefix =
+              (writable ? "" : "../out/") + std::string(c.missingDirectory ? "missing/" : "");
           const std::string typed = prefix + o.output;
           std::vector<std::string> arguments = {"-o" + typed, "-m" + prefix + o.rules};
           arguments.insert(arguments.end(), c.modules.begin(), c.modules.end());
@@ -265,7 +315,14 @@ TEST_F(Endings, NoEndingChangesTheOutputOrLeavesATemporary) {
             // while after that write, with both temporaries whole.
             int when = LastFileWrite(strace, arguments, dir_ + "/writes.log");
             ASSERT_GT(when, 0) << ReadFile(dir_ + "/writes.log");
-            inFront = {strace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
+            inFront = {strace,
+                       "-f",
+                       "-qq",
+                       "-o",
+                       "/dev/null",
+                       "-e",
+                       "trace=write",
+                       "-e",
                        "inject=write:delay_exit=1000000:when=" + std::to_string(when)};
           }
           const std::string file = outputDir + "/" + o.file;
@@ -334,6 +391,11 @@ TEST_F(Endings, NoEndingChangesTheOutputOrLeavesATemporary) {
   ASSERT_EQ(chdir(dir_.c_str()), 0);
   EXPECT_EQ(Temporaries("."), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, EachEnding, testing::ValuesIn(kEndings),
+                         [](const testing::TestParamInfo<EndingCase>& ending) {
+                           return std::string(ending.param.id);
+                         });
 
 // After a successful run the output holds the merge under its own name, and
 // what the user relies on stays: a symbolic link (or a link to one) stays a
@@ -507,9 +569,9 @@ TEST_F(Endings, ReadOnlyFileSystemIsMetAtTheOpen) {
   WriteFile("writable/bound.s", Old);
   WriteFile("writable/bound_here_output.s", "");
   WriteFile("writable/bound_source.s", Old);
-  ASSERT_EQ(mount("writable/bound_source.s", "writable/bound_here_output.s", nullptr, MS_BIND,
-                  nullptr),
-            0)
+  ASSERT_EQ(
+      mount("writable/bound_source.s", "writable/bound_here_output.s", nullptr, MS_BIND, nullptr),
+      0)
       << std::strerror(errno);
   ASSERT_EQ(mount("brindle-test", "rofs", "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0)
       << std::strerror(errno);
@@ -556,9 +618,9 @@ TEST_F(Endings, ReadOnlyFileSystemIsMetAtTheOpen) {
 
 // A small file system of this test's own, mounted at directory in a mount
 // namespace of this test's own; false, with why, where mounts are refused.
-bool MountSmallFileSystem(const std::string& directory, const std::string& size,
-                          std::string& why) {
-  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+bool MountSmallFileSystem(const std::string& directory, const std::string& size, std::string& why) {
+  if (unshare(CLONE_NEWNS) != 0 ||
+      mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
     why = std::string("mounts are refused here: ") + std::strerror(errno);
     return false;
   }

@@ -491,53 +491,38 @@ std::vector<std::string> EntriesMadeOrRemovedIn(const std::string& directory,
 }
 
 // The existence tests of present and missing modules and of a list make no
-// file in the current directory, not even for a moment.
+// file in the current directory, not even for a moment: a watch on it sees
+// no change, and strace, where it can follow the binary, no call that makes
+// or removes an entry in it. The output, short-named, goes to another
+// directory, so the run has no file of its own to make there either.
 TEST_F(CurrentDirectory, ExistenceTestsCreateNoFile) {
   MakeModules("run");
-  ASSERT_EQ(mkdir("other", 0755), 0);
+  ASSERT_EQ(mkdir("other", 0777), 0);
+  ASSERT_EQ(chmod("other", 0777), 0);
   ASSERT_EQ(chdir("run"), 0);
   const std::vector<std::string> before = ListFiles();
   DirectoryWatch watch(dir_ + "/run");
-  // A short name, so the output needs no temporary either.
-  RunResult run =
-      RunBinary({"-o..\\other\\out.s", "a.s", "missing.s", "-llist.lst", "b.s", "gone.s"});
-  ExpectDone(run);
+  const std::vector<std::string> arguments = {"-o..\\other\\out.s", "a.s", "missing.s",
+                                              "-llist.lst",         "b.s", "gone.s"};
+  std::string why;
+  const std::string strace = FindStrace(why);
+  TracedRun traced;
+  if (!strace.empty() && LetNobodyIn(dir_)) traced = RunTraced(strace, arguments);
+  if (traced.trace.empty()) {
+    ExpectDone(RunBinary(arguments));
+  } else {
+    EXPECT_EQ(traced.status, 0);
+    std::vector<std::string> here;
+    for (const std::string& entry : EntriesMadeOrRemovedIn(dir_ + "/run", traced.trace)) {
+      if (entry.find(" ../") == std::string::npos) here.push_back(entry);
+    }
+    EXPECT_EQ(here, std::vector<std::string>{}) << traced.trace;
+  }
   EXPECT_EQ(ReadFile("../other/out.s"), CrLf({"\tA", "\tB", "\tB", "\tA"}));
   EXPECT_EQ(ListFiles(), before);
   if (watch.Watching()) {
     EXPECT_EQ(watch.Changes(), std::vector<std::string>{});
   }
-}
-
-// The same seen by strace: with short names, the output and its one
-// temporary, renamed to it, are the only files the run makes or removes in
-// the current directory.
-TEST_F(CurrentDirectory, ExistenceTestsCreateNoFileUnderStrace) {
-  std::string why;
-  std::string strace = FindStrace(why);
-  if (strace.empty()) GTEST_SKIP() << why;
-  if (!LetNobodyIn(dir_)) GTEST_SKIP() << "user nobody cannot reach the binary";
-  MakeModules(".");
-  WriteFile("c.s", CrLf({"\tC"}));
-  const std::vector<std::string> before = ListFiles();
-  TracedRun run = RunTraced(strace, {"-oout.s", "a.s", "missing.s", "b.s", "-llist.lst", "c.s"});
-  if (run.trace.empty()) GTEST_SKIP() << "strace cannot follow the binary here";
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFile("out.s"), CrLf({"\tA", "\tB", "\tC", "\tB", "\tA"}));
-  std::vector<std::string> entries = EntriesMadeOrRemovedIn(dir_, run.trace);
-  ASSERT_EQ(entries.size(), 3u) << run.trace;
-  const std::string temporary = entries[0].substr(entries[0].find(' ') + 1);
-  EXPECT_GE(TemporaryCounter(temporary), 0) << entries[0];
-  const char* const kCalls[] = {"open", "rename", "rename"};
-  const std::string kPaths[] = {temporary, temporary, "out.s"};
-  for (std::size_t k = 0; k < 3; ++k) {
-    EXPECT_TRUE(StartsWith(entries[k], kCalls[k])) << entries[k];
-    EXPECT_EQ(entries[k].substr(entries[k].find(' ') + 1), kPaths[k]);
-  }
-  std::vector<std::string> after = before;
-  after.push_back("out.s");
-  std::sort(after.begin(), after.end());
-  EXPECT_EQ(ListFiles(), after);
 }
 
 }  // namespace

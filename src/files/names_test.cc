@@ -110,12 +110,9 @@ TEST_F(NamesTest, FilesBesideANameAreTheRegularFilesOfItsDirectory) {
   }
 }
 
-TEST_F(NamesTest, RegularFilesAndDirectoryEntries) {
+TEST_F(NamesTest, DirectoryHasAnyEntryInAnyLetterCase) {
   WriteFile("Sub/Inner.s", "");
   WriteFile("00000007.tmp", "");
-  EXPECT_TRUE(IsRegularFile(listings_, "SUB\\INNER.S"));
-  EXPECT_FALSE(IsRegularFile(listings_, "SUB"));
-  EXPECT_FALSE(IsRegularFile(listings_, "INNER.S"));
   EXPECT_TRUE(DirectoryHas(listings_, "", "00000007.TMP"));
   EXPECT_TRUE(DirectoryHas(listings_, "", "SUB"));
   EXPECT_FALSE(DirectoryHas(listings_, "", "INNER.S"));

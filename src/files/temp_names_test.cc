@@ -13,6 +13,7 @@
 #include "files/file_access.h"
 #include "files/file_access_test_support.h"
 #include "lines/lines.h"
+#include "lines/lines_test_support.h"
 #include "support.h"
 
 namespace {
@@ -201,6 +202,18 @@ TEST_F(FileAccessTest, FileExistsOnlyForRegularFiles) {
     EXPECT_EQ(++counter, files_.TempCounter) << "one temporary name per test";
     EXPECT_EQ(before, ListFiles()) << "no temporary or other file is left behind";
   }
+}
+
+// The answer is had without keeping anything open, however often it is asked.
+TEST_F(FileAccessTest, FileExistsHoldsNoDescriptor) {
+  WriteFile("a.s", "");
+  const std::size_t before = OpenDescriptors();
+  for (int k = 0; k < 3000; ++k) {
+    ASSERT_TRUE(FileExists(files_, "A.S"));
+    ASSERT_FALSE(FileExists(files_, "B.S"));
+  }
+  EXPECT_EQ(before, OpenDescriptors());
+  EXPECT_EQ((std::vector<std::string>{"a.s"}), ListFiles());
 }
 
 // The existence test writes nothing, not even for a moment, yet takes its

@@ -106,7 +106,7 @@ class ProcessModuleTest : public ScratchTest {
     return ProcessModule(moduleName, output_, modes_, *files_, directives_, lines_, message_);
   }
 
-  int LowestFreeNumber() const { return LowestFreeFileNumber(files_->Files); }
+  int LowestFreeNumber() const { return NextFileNumber(*files_); }
 
   // What the output holds once closed.
   std::string Output() {

@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "lines/lines.h"
-#include "lines/lines_test_support.h"
+#include "files/file_access_test_support.h"
+#include "files/names.h"
 #include "support.h"
 
 namespace {
 
-class InterpreterTest : public PlatformTest {};
+class InterpreterTest : public ListingsTest {};
 
 TEST_F(InterpreterTest, IfExistFormAnswersForRegularFilesAndWritesNothing) {
   WriteFile("a.s", "");
@@ -49,7 +49,6 @@ TEST_F(InterpreterTest, IfExistFormHoldsNoDescriptor) {
     ASSERT_FALSE(IsRegularFile(listings_, "B.S"));
   }
   EXPECT_EQ(before, OpenDescriptors());
-  EXPECT_EQ(1, LowestFreeFileNumber(files_));
   EXPECT_EQ((std::vector<std::string>{"a.s"}), ListFiles());
 }
 

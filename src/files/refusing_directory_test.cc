@@ -146,7 +146,7 @@ TEST_F(FileAccessTest, WhereTheDirectoryRefusesTemporariesTheOutputIsWrittenInPl
       EXPECT_FALSE(file.viaTemp);
       EXPECT_EQ(c.name, file.actualName);
       EXPECT_EQ(c.counter, files_.TempCounter);
-      EXPECT_EQ(c.lines, ReadLines(file.fileNumber));
+      EXPECT_EQ(c.lines, ReadLines(file));
       CloseFile(files_, file);
     }
 
@@ -168,7 +168,7 @@ TEST_F(FileAccessTest, WhereTheDirectoryRefusesTemporariesTheOutputIsWrittenInPl
       ASSERT_TRUE(Open(file));
       EXPECT_EQ(o.viaTemp, file.viaTemp);
       EXPECT_EQ(counter + 1, files_.TempCounter) << "one temporary name, made or not";
-      WriteLine(files_.Files, file.fileNumber, "NEW");
+      file.writer->WriteLine("NEW");
       CloseFile(files_, file);
       EXPECT_EQ("NEW\r\n", ReadFile(o.written));
     }

@@ -247,7 +247,7 @@ TEST_F(FileAccessTest, FileExistsWritesNoFileYetStepsTheCounter) {
   EXPECT_EQ(std::vector<std::string>{}, watch.Changes());
   EXPECT_EQ(std::vector<std::string>{"b.s"}, ListFiles("sub"));
   EXPECT_EQ("A\r\n", ReadFile("a.s"));
-  EXPECT_EQ(1, LowestFreeFileNumber(files_.Files)) << "no file number is taken";
+  EXPECT_EQ(1, NextFileNumber(files_)) << "no file number is taken";
 }
 
 }  // namespace

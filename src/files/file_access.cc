@@ -42,7 +42,7 @@ void OpenForWriting(FileAccess& files, OpenedFile& file) {
   if (kind != OutputKind::Other) {
     const std::string directory = DirectoryOf(file.target);
     for (;;) {
-      std::string temporary = directory + MakeTempName(files, directory, false, 0);
+      std::string temporary = directory + MakeTempName(files, directory);
       Creation made =
           CreateTemporary(temporary, file.requestedName, files.Scans, files.Buffers, file.writer);
       if (made == Creation::Made) {
@@ -86,15 +86,12 @@ int NextFileNumber(const FileAccess& files) {
   return static_cast<int>(k + 1);
 }
 
+void SeedTempCounter(FileAccess& files, std::int32_t seed) { files.TempCounter = seed; }
+
 // A name that is already there, in any letter case, is never used; a name
 // another program made after the directory was listed is met when the run
 // goes to make that temporary, and the next one is tried.
-std::string MakeTempName(FileAccess& files, const std::string& directory, bool seeded,
-                         std::int32_t seed) {
-  if (seeded) {
-    files.TempCounter = seed;
-    return TempNameFor(files.TempCounter);
-  }
+std::string MakeTempName(FileAccess& files, const std::string& directory) {
   for (;;) {
     files.TempCounter = (files.TempCounter + 1) % TempNameCount;
     std::string name = TempNameFor(files.TempCounter);
@@ -105,7 +102,7 @@ std::string MakeTempName(FileAccess& files, const std::string& directory, bool s
 }
 
 bool FileExists(FileAccess& files, const std::string& name) {
-  MakeTempName(files, "", false, 0);
+  MakeTempName(files, "");
   return IsRegularFile(files.Listings, name);
 }
 
@@ -135,7 +132,7 @@ bool OpenFile(FileAccess& files, OpenedFile& file, std::string& message) {
     file.viaTemp = false;
     // The name of the copy that once stood in for the file: later names and
     // every console line stay as they were.
-    if (NeedsShortName(file.requestedName)) MakeTempName(files, "", false, 0);
+    if (NeedsShortName(file.requestedName)) MakeTempName(files, "");
     // The listings may still show a file another program has removed since;
     // the open then finds it gone.
     if (FileExists(files, file.actualName)) {

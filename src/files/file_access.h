@@ -56,11 +56,13 @@ struct OpenedFile {
 // The number the next file opened takes: the lowest not in use, from 1.
 int NextFileNumber(const FileAccess& files);
 
+// Sets TempCounter to seed; the next temporary name is the one after it.
+void SeedTempCounter(FileAccess& files, std::int32_t seed);
+
 // The next temporary name (8 digits + ".TMP"), never one that is in the
 // current directory or in directory (a resolved path ending in "/", or "")
-// already; seeded only sets TempCounter to seed.
-std::string MakeTempName(FileAccess& files, const std::string& directory, bool seeded,
-                         std::int32_t seed);
+// already.
+std::string MakeTempName(FileAccess& files, const std::string& directory);
 
 // True when a file of that name exists; asked of the file system, with a
 // temporary name taken from the counter but no file written.

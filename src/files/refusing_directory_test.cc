@@ -127,7 +127,7 @@ TEST_F(FileAccessTest, WhereTheDirectoryRefusesTemporariesTheOutputIsWrittenInPl
       ASSERT_EQ(0, chdir(dir_.c_str()));
       GTEST_SKIP() << why;
     }
-    MakeTempName(files_, "", true, 40);
+    SeedTempCounter(files_, 40);
 
     struct Case {
       const char* name;
@@ -201,8 +201,8 @@ TEST_F(FileAccessTest, WhereTheDirectoryCannotBeListedTempNamesSkipLowerCaseTwin
       ASSERT_EQ(0, chdir(dir_.c_str()));
       GTEST_SKIP() << why;
     }
-    MakeTempName(files_, "", true, 40);
-    EXPECT_EQ("00000042.TMP", MakeTempName(files_, "", false, 0));
+    SeedTempCounter(files_, 40);
+    EXPECT_EQ("00000042.TMP", MakeTempName(files_, ""));
   }
   ASSERT_EQ(0, chdir(dir_.c_str()));
 }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -102,7 +103,7 @@ void CheckLines(std::size_t fillerSize, const std::string& bytes) {
   }
   Check(count == expected.size(), "no line is lost");
   Check(!in->ReadLine(line), "the end stays the end");
-  in->Close(Buffers());
+  CloseReader(std::move(in), Buffers());
 }
 
 // The marks a run may be asked to stop at, by a byte of the input.
@@ -264,7 +265,7 @@ void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark, 
     if (out) out->WriteLine(line);
   }
   Check(count == expected.size(), "no line is lost between runs and lines");
-  in->Close(Buffers());
+  CloseReader(std::move(in), Buffers());
   if (!out) return;
   out->Close(Buffers());
   std::string written;

@@ -64,12 +64,11 @@ void FreeNumber(FileAccess& files, const OpenedFile& file) {
   files.NumbersInUse[static_cast<std::size_t>(file.fileNumber - 1)] = false;
 }
 
-// Closes the file, keeping its buffer, and frees its number. A refusal leaves
+// Closes the file, keeping its reader or buffer, and frees its number. A refusal leaves
 // the number taken until the run's end, as the file would have stayed open.
 void CloseOpened(FileAccess& files, OpenedFile& file) {
   if (file.reader) {
-    std::unique_ptr<LineReader> reader = std::move(file.reader);
-    reader->Close(files.Buffers);
+    CloseReader(std::move(file.reader), files.Buffers);
   } else {
     std::unique_ptr<LineWriter> writer = std::move(file.writer);
     writer->Close(files.Buffers);

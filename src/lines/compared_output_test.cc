@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lines/lines.h"
@@ -104,7 +105,7 @@ TEST_F(ComparedOutputTest, ComparesRunsWrittenStraightThrough) {
     if (!in->ReadLine(line)) break;
     out->WriteLine(line);
   }
-  in->Close(buffers_);
+  CloseReader(std::move(in), buffers_);
   Difference difference = out->FinishComparing(buffers_);
   ASSERT_TRUE(difference.Found);
   EXPECT_EQ(difference.Line, 1 + 2 * ReadBufferSize / 15);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lines/lines.h"
@@ -53,7 +54,7 @@ TEST_F(LineFilesTest, ReadersAndWritersAreIndependentValues) {
       EXPECT_EQ(std::string("B") + expected, lineB);
       out->WriteLine(lineB);
     }
-    a->Close(buffers_);
+    CloseReader(std::move(a), buffers_);
   }
   EXPECT_EQ(before, OpenDescriptors()) << "those let go closed their files";
   EXPECT_EQ("B1\r\nB2\r\n", ReadFile("out.txt")) << "... keeping what was written";
@@ -74,19 +75,44 @@ TEST_F(LineFilesTest, TheNextFileTakesTheBufferOfOneClosed) {
   EXPECT_EQ("A", first) << "a line stays valid while others are opened";
   EXPECT_NE(first.data(), second.data()) << "files open at once have buffers of their own";
   EXPECT_EQ(0u, buffers_.Kept());
-  a->Close(buffers_);
+  CloseReader(std::move(a), buffers_);
   EXPECT_EQ(1u, buffers_.Kept());
   std::unique_ptr<LineWriter> out = Write("out.txt");
   EXPECT_EQ(0u, buffers_.Kept()) << "the writer took the reader's buffer";
-  b->Close(buffers_);
+  CloseReader(std::move(b), buffers_);
   out->Close(buffers_);
   EXPECT_EQ(2u, buffers_.Kept());
   for (const char* name : {"a.s", "b.s", "a.s"}) {
     std::unique_ptr<LineReader> again = Read(name);
     EXPECT_EQ(1u, buffers_.Kept()) << "a reader takes a buffer kept";
-    again->Close(buffers_);
+    CloseReader(std::move(again), buffers_);
     EXPECT_EQ(2u, buffers_.Kept()) << "and gives it back";
   }
+}
+
+// A reader kept from one file reads the next one afresh: from its start, to
+// its own end, with nothing of the first file's NUL bytes, Ctrl-Z or last
+// line left over.
+TEST_F(LineFilesTest, AReaderKeptReadsTheNextFileAfresh) {
+  WriteFile("a.s", Bytes("A\0\r\n\032gone\r\n"));
+  WriteFile("b.s", "B1\r\nB2");
+  std::unique_ptr<LineReader> a = Read("a.s");
+  std::string_view line;
+  while (a->ReadLine(line)) {
+  }
+  ASSERT_EQ(1u, a->DroppedNulBytes());
+  ASSERT_EQ(6u, a->BytesAfterCtrlZ());
+  const LineReader* kept = a.get();
+  CloseReader(std::move(a), buffers_);
+  std::unique_ptr<LineReader> b = Read("b.s");
+  ASSERT_EQ(kept, b.get()) << "the reader kept reads the next file";
+  std::vector<std::string> lines;
+  while (b->ReadLine(line)) lines.emplace_back(line);
+  EXPECT_EQ((std::vector<std::string>{"B1", "B2"}), lines);
+  EXPECT_EQ(0u, b->DroppedNulBytes());
+  EXPECT_EQ(0u, b->BytesAfterCtrlZ());
+  EXPECT_FALSE(b->CtrlZStartsLine());
+  CloseReader(std::move(b), buffers_);
 }
 
 // A refusal the program does not test for is thrown with what was tried, on

@@ -9,24 +9,41 @@
 #include "os/os.h"
 #include "scan/scan.h"
 
-LineReader::LineReader(FileHandle file, std::string name, std::uint64_t size, ScanOptions scans,
-                       LineBuffer buffer)
-    : file_(file),
-      name_(std::move(name)),
-      scans_(scans),
-      buffer_(std::move(buffer)),
-      sizeLeft_(size),
-      ctrlZAt_(NoCtrlZ) {}
+LineReader::LineReader(LineBuffer buffer) : buffer_(std::move(buffer)) {}
 
 LineReader::~LineReader() {
   if (file_ != NoFile) CloseFileHandle(file_);
 }
 
-void LineReader::Close(LineBuffers& buffers) {
+void LineReader::Start(FileHandle file, const std::string& name, std::uint64_t size,
+                       ScanOptions scans) {
+  file_ = file;
+  name_ = name;
+  scans_ = scans;
+  pos_ = end_ = 0;
+  atEnd_ = skipLineFeed_ = false;
+  lastBlock_.block = BlockFaults::None;
+  notPlainAt_ = BlockFaults::None;
+  offset_ = 0;
+  sizeLeft_ = size;
+  drained_ = false;
+  nulBytes_ = 0;
+  ctrlZAt_ = NoCtrlZ;
+  ctrlZStartsLine_ = false;
+}
+
+void LineReader::Close() {
   FileHandle file = file_;
   file_ = NoFile;
-  buffers.Give(std::move(buffer_));
   if (!CloseFileHandle(file)) Refused("close", name_);
+}
+
+// The reader is kept before its file is closed, so that a refusal of the
+// close loses it no more than the file.
+void CloseReader(std::unique_ptr<LineReader> reader, LineBuffers& buffers) {
+  LineReader& closing = *reader;
+  buffers.KeepReader(std::move(reader));
+  closing.Close();
 }
 
 std::unique_ptr<LineReader> OpenForReading(const std::string& path, const std::string& name,
@@ -41,7 +58,9 @@ std::unique_ptr<LineReader> OpenForReading(const std::string& path, const std::s
     errno = EINVAL;
     Refused("open", name);
   }
-  return std::make_unique<LineReader>(file, name, size, scans, buffers.Take());
+  std::unique_ptr<LineReader> reader = buffers.TakeReader();
+  reader->Start(file, name, size, scans);
+  return reader;
 }
 
 // Loads more bytes; false at the end of the file. A read that comes back short
@@ -94,7 +113,7 @@ bool LineReader::ReadLine(std::string_view& line) {
     atEnd_ = true;
     return false;
   }
-  std::string& carry = buffer_.carry;
+  std::string& carry = carry_;
   carry.clear();
   bool carried = false;
   for (;;) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lines/lines.h"
@@ -25,7 +26,7 @@ class LineReaderTest : public LinesTest {
     std::string_view line;
     while (in->ReadLine(line)) lines.emplace_back(line);
     EXPECT_FALSE(in->ReadLine(line)) << "the end stays the end";
-    in->Close(buffers_);
+    CloseReader(std::move(in), buffers_);
     return lines;
   }
 };
@@ -116,7 +117,7 @@ class PlainRunReaderTest : public LineReaderTest {
       if (!in->ReadLine(line)) break;
       steps.push_back(line == filler || line == "~" ? "~" : "line " + std::string(line));
     }
-    in->Close(buffers_);
+    CloseReader(std::move(in), buffers_);
     EXPECT_EQ("~", steps.front()) << "the first line comes from ReadLine";
     steps.erase(steps.begin());
     return steps;
@@ -228,7 +229,7 @@ TEST_F(PlainRunReaderTest, RunsAndLinesGiveEveryLineAcrossReads) {
         if (!in->ReadLine(line)) break;
         lines.emplace_back(line);
       }
-      in->Close(buffers_);
+      CloseReader(std::move(in), buffers_);
       EXPECT_TRUE(lines == LinesOf(c.bytes)) << "the lines differ";
       EXPECT_GT(runBytes + c.lineRoad, c.bytes.size() * 9 / 10) << "plain lines go by in runs";
     }

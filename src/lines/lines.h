@@ -30,37 +30,23 @@ struct LineBuffer {
   std::unique_ptr<std::uint32_t[]> emptyLines;  // a reader's: where the empty lines inside the
                                                 // last run start (EmptyLineRoom of them), made
                                                 // when first needed
-  std::string carry;                            // a reader's: a line that spans reads or held
-                                                // NUL bytes
 };
 
-// The buffers of the files closed so far, for the files opened next: a run
-// makes one for each file it has open at once, however many files it opens,
-// so that opening the next module costs no allocation.
-class LineBuffers {
- public:
-  // A buffer kept, or a new one when none is.
-  LineBuffer Take();
-  void Give(LineBuffer buffer);
-  // How many buffers wait for a file.
-  std::size_t Kept() const { return kept_.size(); }
-
- private:
-  std::vector<LineBuffer> kept_;
-};
-
-// An open file read line by line. Lines and runs it hands out stay valid
-// while other files are opened, up to its next read.
+// A file read line by line. Lines and runs it hands out stay valid while
+// other files are opened, up to its next read. A reader closed is kept,
+// with its buffer, for the next file to be read (LineBuffers).
 class LineReader {
  public:
-  // Reads file, a regular file of size bytes, opened for reading; a refusal
-  // names it as name.
-  LineReader(FileHandle file, std::string name, std::uint64_t size, ScanOptions scans,
-             LineBuffer buffer);
+  // A reader with no file open yet, working in buffer.
+  explicit LineReader(LineBuffer buffer);
   // Closes the file if it is still open.
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
+
+  // Reads file, a regular file of size bytes opened for reading, from its
+  // start; a refusal names it as name.
+  void Start(FileHandle file, const std::string& name, std::uint64_t size, ScanOptions scans);
 
   // Reads the next line into line (valid until the next read); false at the
   // end. CR LF, CR and LF end a line, NUL bytes are dropped, Ctrl-Z ends the
@@ -89,18 +75,21 @@ class LineReader {
   // True when the Ctrl-Z that ended the file stood at the start of a line.
   bool CtrlZStartsLine() const { return ctrlZStartsLine_; }
 
-  // Closes the file; its buffer goes to buffers.
-  void Close(LineBuffers& buffers);
+  // Closes the file (CloseReader keeps the reader too).
+  void Close();
 
  private:
+  friend class LineBuffers;
+
   bool Fill();
   void MeetCtrlZ(std::size_t at, bool startsLine);
   bool FindLineStart();
 
-  FileHandle file_;   // NoFile once closed
-  std::string name_;  // for messages
+  FileHandle file_ = NoFile;  // NoFile while none is open
+  std::string name_;          // for messages
   ScanOptions scans_;
   LineBuffer buffer_;
+  std::string carry_;                           // a line that spans reads or held NUL bytes
   std::size_t pos_ = 0;                         // the next byte
   std::size_t end_ = 0;                         // bytes held
   bool atEnd_ = false;                          // end of file or Ctrl-Z met
@@ -109,11 +98,33 @@ class LineReader {
   std::size_t notPlainAt_ = BlockFaults::None;  // a line start where the last run stopped at a
   LineMark notPlainMark_ = LineMark::None;      // fault, with this mark
   std::uint64_t offset_ = 0;                    // where the next read starts
-  std::uint64_t sizeLeft_;                      // bytes the file held at its open, less those read
+  std::uint64_t sizeLeft_ = 0;                  // bytes the file held at its open, less those read
   bool drained_ = false;                        // a short read met the end of the file
   std::uint64_t nulBytes_ = 0;                  // NUL bytes dropped so far
-  std::uint64_t ctrlZAt_;         // where the Ctrl-Z that ended the file stands, if one did
+  std::uint64_t ctrlZAt_ = 0;     // where the Ctrl-Z that ended the file stands, if one did
   bool ctrlZStartsLine_ = false;  // no text of its line stands before it
+};
+
+// What the files closed so far leave for the files opened next: buffers, and
+// readers with theirs. A run makes one buffer for each file it has open at
+// once, however many files it opens, and opening the next module makes
+// neither a buffer nor a reader.
+class LineBuffers {
+ public:
+  // A buffer kept; else the buffer of a reader kept; else a new one.
+  LineBuffer Take();
+  void Give(LineBuffer buffer);
+
+  // A reader kept; else a new one in a buffer Take gives.
+  std::unique_ptr<LineReader> TakeReader();
+  void KeepReader(std::unique_ptr<LineReader> reader);
+
+  // How many buffers wait for a file, alone or in a reader.
+  std::size_t Kept() const { return buffers_.size() + readers_.size(); }
+
+ private:
+  std::vector<LineBuffer> buffers_;
+  std::vector<std::unique_ptr<LineReader>> readers_;
 };
 
 // Opens the file at a resolved path for reading lines; null when no file is
@@ -121,6 +132,9 @@ class LineReader {
 // a regular file, names it as name.
 std::unique_ptr<LineReader> OpenForReading(const std::string& path, const std::string& name,
                                            ScanOptions scans, LineBuffers& buffers);
+
+// Closes the reader's file, keeping the reader for the next file to be read.
+void CloseReader(std::unique_ptr<LineReader> reader, LineBuffers& buffers);
 
 // Where the bytes written to a compared output first differ from the file's.
 struct Difference {

@@ -17,8 +17,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -49,16 +51,18 @@ const std::string& OutputFile() {
   return path;
 }
 
-// The file numbers the readings use. One table serves every input, so the
-// read buffers are made once, as a run makes them once for all its modules.
-FileTable& Files() {
-  static FileTable files;
-  return files;
+// The buffers the readings use. They serve every input, so they are made
+// once, as a run makes them once for all its modules.
+LineBuffers& Buffers() {
+  static LineBuffers buffers;
+  return buffers;
 }
 
-// Whether the processor lets runs be found 32 bytes at a time; a fresh
-// table says so.
-const bool ProcessorScansWide = FileTable().WideScan;
+// Whether the processor lets runs be found 32 bytes at a time.
+const bool ProcessorScansWide = WideScanAvailable();
+
+// How this input's readers and writers scan: 16 or 32 bytes at a time.
+ScanOptions Scans;
 
 // The "x" bytes in front of an input. Big strings and byte loops are kept
 // out of the way: each costs the sanitizers and the coverage dearly.
@@ -85,12 +89,10 @@ bool SameLine(std::string_view line, std::size_t fillerSize, const std::string& 
 void CheckLines(std::size_t fillerSize, const std::string& bytes) {
   WriteInput(fillerSize, bytes);
   std::vector<std::string> expected = PlainLines(fillerSize == 0 ? bytes : "x" + bytes);
-  FileTable& files = Files();
-  int number = LowestFreeFileNumber(files);
-  OpenForReading(files, number, ScratchFile(), ScratchFile());
+  std::unique_ptr<LineReader> in = OpenForReading(ScratchFile(), ScratchFile(), Scans, Buffers());
   std::size_t count = 0;
   std::string_view line;
-  while (ReadLine(files, number, line)) {
+  while (in->ReadLine(line)) {
     Check(!std::memchr(line.data(), '\r', line.size()) &&
               !std::memchr(line.data(), '\n', line.size()),
           "no line holds CR or LF");
@@ -100,8 +102,8 @@ void CheckLines(std::size_t fillerSize, const std::string& bytes) {
     ++count;
   }
   Check(count == expected.size(), "no line is lost");
-  Check(!ReadLine(files, number, line), "the end stays the end");
-  CloseFileNumber(files, number);
+  Check(!in->ReadLine(line), "the end stays the end");
+  CloseReader(std::move(in), Buffers());
 }
 
 // The marks a run may be asked to stop at, by a byte of the input.
@@ -195,14 +197,9 @@ void CheckLineCut(std::string_view line) {
 void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark, bool keepEmpty,
                const std::string& output) {
   std::vector<std::string> expected = PlainLines(fillerSize == 0 ? bytes : "x" + bytes);
-  FileTable& files = Files();
-  int number = LowestFreeFileNumber(files);
-  OpenForReading(files, number, ScratchFile(), ScratchFile());
-  int out = 0;
-  if (!output.empty()) {
-    out = LowestFreeFileNumber(files);
-    OpenOutputForWriting(files, out, output, output);
-  }
+  std::unique_ptr<LineReader> in = OpenForReading(ScratchFile(), ScratchFile(), Scans, Buffers());
+  std::unique_ptr<LineWriter> out;
+  if (!output.empty()) out = OpenOutputForWriting(output, output, Scans, Buffers());
   std::size_t count = 0;
   std::string wanted;  // what the output should hold
   auto take = [&](std::string_view line) {
@@ -212,11 +209,11 @@ void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark, 
     ++count;
   };
   for (;;) {
-    PlainRun run = ReadPlainLines(files, number, mark, keepEmpty);
+    PlainRun run = in->ReadPlainLines(mark, keepEmpty);
     for (std::size_t k = 0; k < run.EmptyLines; ++k) {
       take("");
       wanted += "\r\n";
-      if (out != 0) WriteLine(files, out, "");
+      if (out) out->WriteLine("");
     }
     bool lineFeedEnds = false, crLfEnds = false;
     std::size_t noted = 0;
@@ -259,18 +256,18 @@ void CheckRuns(std::size_t fillerSize, const std::string& bytes, LineMark mark, 
       CheckCut(run.Lines.substr(from, to - from));
       if (k < run.EmptyInsideCount) from = to + (run.Lines[to] == '\r' ? 2 : 1);
     }
-    if (out != 0) WritePlainLines(files, out, run);
+    if (out) out->WritePlainLines(run);
     std::string_view line;
-    if (!ReadLine(files, number, line)) break;
+    if (!in->ReadLine(line)) break;
     take(line);
     CheckLineCut(line);
     wanted += std::string(line) + "\r\n";
-    if (out != 0) WriteLine(files, out, line);
+    if (out) out->WriteLine(line);
   }
   Check(count == expected.size(), "no line is lost between runs and lines");
-  CloseFileNumber(files, number);
-  if (out == 0) return;
-  CloseFileNumber(files, out);
+  CloseReader(std::move(in), Buffers());
+  if (!out) return;
+  out->Close(Buffers());
   std::string written;
   Check(ReadWholeFile(output, written), "the output can be read");
   Check(unlink(output.c_str()) == 0, "the output can be removed");
@@ -284,7 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LineMark mark = MarkFor(size == 0 ? 0 : data[size - 1]);
   bool keepEmpty = size != 0 && data[size - 1] / 6 % 2 == 1;
   // 16 or 32 bytes at a time; only 16 where the processor has no AVX2.
-  Files().WideScan = ProcessorScansWide && (size == 0 || data[size - 1] % 2 == 0);
+  Scans.wide = ProcessorScansWide && (size == 0 || data[size - 1] % 2 == 0);
   CheckLines(0, bytes);
   CheckRuns(0, bytes, mark, keepEmpty, OutputFile());
   std::size_t shift = size == 0 ? 0 : data[0] % (size < 200 ? size + 1 : 200);

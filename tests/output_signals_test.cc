@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,10 @@ TEST_F(OutputSignals, AnEndingSignalRemovesTheTemporary) {
     SCOPED_TRACE(c.what);
     Ending ending = RunChild([&] {
       if (c.ignoredBefore) signal(c.signalNumber, SIG_IGN);
-      FileTable files;
-      if (CreateTemporary(files, 1, "00000005.TMP", "Out.s") != Creation::Made) _exit(3);
-      WriteLine(files, 1, "PARTIAL");
+      LineBuffers buffers;
+      std::unique_ptr<LineWriter> writer;
+      if (CreateTemporary("00000005.TMP", "Out.s", {}, buffers, writer) != Creation::Made) _exit(3);
+      writer->WriteLine("PARTIAL");
       if (c.keptBefore) ForgetTemporary("00000005.TMP");
       raise(c.signalNumber);
     });
@@ -80,14 +82,15 @@ TEST_F(OutputSignals, AnEndingSignalRemovesTheTemporary) {
 // alone, and its place goes to the next temporary.
 TEST_F(OutputSignals, BothTemporariesAreRemoved) {
   Ending ending = RunChild([&] {
-    FileTable files;
-    if (CreateTemporary(files, 1, "00000005.TMP", "Out.s") != Creation::Made ||
-        CreateTemporary(files, 2, "00000006.TMP", "Rules.d") != Creation::Made)
+    LineBuffers buffers;
+    std::unique_ptr<LineWriter> output, rules, other;
+    if (CreateTemporary("00000005.TMP", "Out.s", {}, buffers, output) != Creation::Made ||
+        CreateTemporary("00000006.TMP", "Rules.d", {}, buffers, rules) != Creation::Made)
       _exit(3);
-    CloseFileNumber(files, 2);
+    rules->Close(buffers);
     if (!RenamePath("00000006.TMP", "rules.d")) _exit(4);
     ForgetTemporary("00000006.TMP");
-    if (CreateTemporary(files, 2, "00000007.TMP", "Other.s") != Creation::Made) _exit(5);
+    if (CreateTemporary("00000007.TMP", "Other.s", {}, buffers, other) != Creation::Made) _exit(5);
     raise(SIGTERM);
   });
   EXPECT_TRUE(ending.signalled);

@@ -72,6 +72,5 @@ void WriteDependencyFile(const InputSet& inputs, FileAccess& files, const Opened
   };
   for (const std::string& name : inputs.ListNamesRead) add(name);
   for (const std::string& name : inputs.InputNames) add(name);
-  WriteLines(files.Files, rules.fileNumber,
-             DependencyRules(PlainPath(inputs.OutputTypedName), prerequisites));
+  rules.writer->WriteLines(DependencyRules(PlainPath(inputs.OutputTypedName), prerequisites));
 }

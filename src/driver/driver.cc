@@ -218,7 +218,7 @@ void CheckFilesToWrite(Run& run) {
 
 void PrepareRun(Run& run) {
   const Options& options = run.options;
-  MakeTempName(run.files, "", true, HundredthsSinceMidnight());
+  SeedTempCounter(run.files, HundredthsSinceMidnight());
   Say(options, Banner);
   std::string message;
   if (!BuildInputSet(options, run.files, run.inputs, message)) {

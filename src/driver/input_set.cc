@@ -62,7 +62,7 @@ bool OpenList(FileAccess& files, const std::string& name, std::vector<std::strin
     inputs.ListFilesRead.push_back(list.id);
   }
   inputs.ListNamesRead.push_back(name);
-  chain.push_back(list);
+  chain.push_back(std::move(list));
   return true;
 }
 
@@ -193,7 +193,7 @@ bool ReadListFile(FileAccess& files, const std::string& name, InputSet& inputs,
   if (!OpenList(files, name, entries, chain, inputs, starts, message)) return false;
   std::string_view text;
   while (!chain.empty()) {
-    if (!ReadLine(files.Files, chain.back().file.fileNumber, text)) {
+    if (!chain.back().file.reader->ReadLine(text)) {
       CloseList(files, chain, entries);
       continue;
     }

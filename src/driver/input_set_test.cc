@@ -230,7 +230,7 @@ TEST_F(BuildInputSetTest, ListIncludingItselfFailsAndClosesEveryList) {
     Inputs inputs;
     EXPECT_FALSE(inputs.Build({"-oout.s", "a.s", c.list}));
     EXPECT_EQ(c.message, inputs.message);
-    EXPECT_EQ(1, LowestFreeFileNumber(inputs.files.Files)) << "a list was left open";
+    EXPECT_EQ(1, NextFileNumber(inputs.files)) << "a list was left open";
     EXPECT_EQ(before, ListFiles()) << "a temporary was left behind";
   }
 }
@@ -341,7 +341,7 @@ TEST_F(ReadListFileTest, NestedListsExpandInPlace) {
   // A nested list that yields nothing still leaves an empty entry behind.
   EXPECT_EQ((std::vector<std::string>{"A.S", "", "", "C.S", "B.S"}), entries);
   EXPECT_EQ("", inputs.message);
-  EXPECT_EQ(1, LowestFreeFileNumber(inputs.files.Files));
+  EXPECT_EQ(1, NextFileNumber(inputs.files));
   // Every list opened is recorded, nested ones included, in reading order.
   EXPECT_EQ((std::vector<std::string>{"OUTER.LST", "EMPTY.LST", "SUB/INNER.LST", "OTHER.LST"}),
             inputs.set.ListNamesRead);
@@ -355,7 +355,7 @@ TEST_F(ReadListFileTest, MissingListGivesNothingAndNoMessage) {
   EXPECT_TRUE(entries.empty());
   EXPECT_EQ("", inputs.message);
   EXPECT_TRUE(inputs.set.ListNamesRead.empty());
-  EXPECT_EQ(1, LowestFreeFileNumber(inputs.files.Files));
+  EXPECT_EQ(1, NextFileNumber(inputs.files));
 }
 
 }  // namespace

@@ -105,8 +105,8 @@ class PlainRunTest : public ScratchTest, public testing::WithParamInterface<bool
  protected:
   void SetUp() override {
     ScratchTest::SetUp();
-    // A fresh table finds runs 32 bytes at a time exactly where the processor can.
-    if (GetParam() && !FileTable().WideScan) {
+    // A fresh FileAccess finds runs 32 bytes at a time exactly where the processor can.
+    if (GetParam() && !FileAccess().Scans.wide) {
       GTEST_SKIP() << "the processor has no AVX2";
     }
   }
@@ -127,7 +127,7 @@ class PlainRunTest : public ScratchTest, public testing::WithParamInterface<bool
     const Options options = ReadOptions(ReadCommandLine(mode));
     const LineModes modes{options.NoDirectives, options.CommentMode, options.SmallMode};
     FileAccess files;
-    files.Files.WideScan = GetParam();
+    files.Scans.wide = GetParam();
     DirectiveState directives;
     directives.SymbolList = SeedSymbolList(options.Symbols);
     Merged merged;

@@ -45,7 +45,7 @@ void CountRun(const PlainRun& run, bool kept, ModuleLines& lines) {
 // ordinary line, so whole runs of such lines are passed on, or passed over,
 // at once; a run is written with CR LF line ends, as single lines are. Empty
 // lines write nothing here either.
-void PassPlainLines(FileTable& files, int module, int output, const LineModes& modes,
+void PassPlainLines(LineReader& module, LineWriter* output, const LineModes& modes,
                     const ConditionStack& stack, ModuleLines& lines) {
   LineVerdict verdict = modes.NoDirectives ? LineVerdict::Kept : OrdinaryLineVerdict(stack);
   LineMark mark = modes.NoDirectives ? LineMark::None : LineMark::Directive;
@@ -62,30 +62,30 @@ void PassPlainLines(FileTable& files, int module, int output, const LineModes& m
   for (;;) {
     // Empty lines stay inside a run: the writer leaves them out, as it
     // leaves out every empty text, and CountRun counts them as read.
-    PlainRun run = ReadPlainLines(files, module, mark, true);
+    PlainRun run = module.ReadPlainLines(mark, true);
     if (lines.countRuns) CountRun(run, kept && !lines.stopped, lines);
     if (run.Lines.empty()) return;
     if (!kept || !lines.write) continue;
     if (cut) {
-      WriteLinesWithoutComments(files, output, run);
+      output->WriteLinesWithoutComments(run);
     } else {
-      WritePlainLines(files, output, run);
+      output->WritePlainLines(run);
     }
   }
 }
 
 // A line of text goes to the output, and is counted (and traced) as written.
-void Produce(FileTable& files, std::string_view text, int output, ModuleLines& lines) {
-  if (lines.write) WriteLine(files, output, text);
+void Produce(std::string_view text, LineWriter* output, ModuleLines& lines) {
+  if (lines.write) output->WriteLine(text);
   if (lines.trace != nullptr)
     Trace(*lines.trace, lines.module, lines.outputBefore + lines.written, 1, lines.read - 1);
   ++lines.written;
 }
 
 // --check: the NUL bytes dropped since the last look, at the line given.
-void NoteNulBytes(FileTable& files, int module, std::uint64_t& nulBytes, std::uint64_t line,
+void NoteNulBytes(const LineReader& module, std::uint64_t& nulBytes, std::uint64_t line,
                   ModuleLines& lines) {
-  std::uint64_t dropped = DroppedNulBytes(files, module) - nulBytes;
+  std::uint64_t dropped = module.DroppedNulBytes() - nulBytes;
   if (dropped == 0) return;
   nulBytes += dropped;
   AddFinding(*lines.checks, {lines.module, line},
@@ -95,11 +95,11 @@ void NoteNulBytes(FileTable& files, int module, std::uint64_t& nulBytes, std::ui
 
 // --check, at the end of a module: NUL bytes after its last line, the bytes a
 // Ctrl-Z left unread, and the blocks still open.
-void EndModule(FileTable& files, int module, std::uint64_t nulBytes, ModuleLines& lines) {
-  NoteNulBytes(files, module, nulBytes, lines.read + 1, lines);
-  std::uint64_t unread = BytesAfterCtrlZ(files, module);
+void EndModule(LineReader& module, std::uint64_t nulBytes, ModuleLines& lines) {
+  NoteNulBytes(module, nulBytes, lines.read + 1, lines);
+  std::uint64_t unread = module.BytesAfterCtrlZ();
   if (unread != 0) {
-    std::uint64_t line = CtrlZStartsLine(files, module) ? lines.read + 1 : lines.read;
+    std::uint64_t line = module.CtrlZStartsLine() ? lines.read + 1 : lines.read;
     AddFinding(*lines.checks, {lines.module, line},
                "a Ctrl-Z ends the module here: the " + std::to_string(unread) +
                    (unread == 1 ? " byte after it is" : " bytes after it are") + " never read");
@@ -121,25 +121,27 @@ bool ProcessModule(const std::string& moduleName, const OpenedFile& output,
   }
   RenewConditionStack(directives.Stack);
   if (lines.checks != nullptr) StartModuleChecks(*lines.checks);
+  LineReader& reader = *module.reader;
+  LineWriter* writer = output.writer.get();  // none when lines are only counted (-w)
   std::uint64_t nulBytes = 0;
   std::string scratch;
   std::string_view line;
   for (;;) {
-    PassPlainLines(files.Files, module.fileNumber, output.fileNumber, modes, directives.Stack,
-                   lines);
-    if (!ReadLine(files.Files, module.fileNumber, line)) break;
+    PassPlainLines(reader, writer, modes, directives.Stack, lines);
+    if (!reader.ReadLine(line)) break;
     ++lines.read;
     LineVerdict verdict = LineVerdict::Kept;
     if (lines.checks != nullptr) {
-      NoteNulBytes(files.Files, module.fileNumber, nulBytes, lines.read, lines);
+      NoteNulBytes(reader, nulBytes, lines.read, lines);
       if (!modes.NoDirectives)
         verdict = CheckLine(line, {lines.module, lines.read}, directives, *lines.checks);
     } else if (!modes.NoDirectives) {
       verdict = ExamineLine(line, directives);
     }
     if (verdict == LineVerdict::Stop) {
-      // A build leaves the module open for the end of the run to close;
-      // --check reads the module to its end and goes on with the next one.
+      // A build lets the module go as it stands, its number taken to the end
+      // of the run; --check reads the module to its end and goes on with
+      // the next one.
       lines.stopped = true;
       message = directives.StopReason;
       if (lines.checks == nullptr) return false;
@@ -149,10 +151,10 @@ bool ProcessModule(const std::string& moduleName, const OpenedFile& output,
     if (lines.checks != nullptr && modes.SmallMode && verdict == LineVerdict::Kept)
       CheckSmallModeCut(line, text, {lines.module, lines.read}, *lines.checks);
     // The lines after a stop are read only to be checked: no build writes them.
-    if (!text.empty() && !lines.stopped) Produce(files.Files, text, output.fileNumber, lines);
+    if (!text.empty() && !lines.stopped) Produce(text, writer, lines);
   }
   if (lines.checks != nullptr) {
-    EndModule(files.Files, module.fileNumber, nulBytes, lines);
+    EndModule(reader, nulBytes, lines);
     UndoAfterStop(*lines.checks, directives);
   }
   CloseFile(files, module);

@@ -106,7 +106,7 @@ class ProcessModuleTest : public ScratchTest {
     return ProcessModule(moduleName, output_, modes_, *files_, directives_, lines_, message_);
   }
 
-  int LowestFreeNumber() const { return LowestFreeFileNumber(files_->Files); }
+  int LowestFreeNumber() const { return NextFileNumber(*files_); }
 
   // What the output holds once closed.
   std::string Output() {
@@ -238,8 +238,8 @@ TEST_F(ProcessModuleTest, CheckNotesNulBytesAndCtrlZAtTheirLine) {
   }
 }
 
-// The reader's NUL count and Ctrl-Z belong to one module: the next module in
-// the same file number, which has neither, gets no finding from them.
+// The reader's NUL count and Ctrl-Z belong to one module: the next module,
+// read by the same reader, which has neither, gets no finding from them.
 TEST_F(ProcessModuleTest, CheckForgetsTheNulBytesAndCtrlZOfTheModuleBefore) {
   WriteFile("first.s", Bytes("\t\0nop\x1A\tlost\r\n"));
   WriteFile("second.s", "\tmove.l\td0,d1\r\n\trts\r\n");
@@ -267,7 +267,7 @@ TEST_F(ProcessModuleTest, StopEndsTheModuleAtOnce) {
   EXPECT_EQ("ASSERT: boom", message_);
   EXPECT_EQ(2u, lines_.read) << "the line that stopped the run is counted";
   EXPECT_EQ(1u, lines_.written);
-  EXPECT_EQ(3, LowestFreeNumber()) << "the module is left as it stands";
+  EXPECT_EQ(3, LowestFreeNumber()) << "the module's number is taken until the run ends";
   EXPECT_EQ(CrLf({"A"}), Output());
 }
 

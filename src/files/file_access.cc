@@ -3,6 +3,8 @@
 #include "files/file_access.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "files/output_file.h"
 
@@ -40,8 +42,9 @@ void OpenForWriting(FileAccess& files, OpenedFile& file) {
   if (kind != OutputKind::Other) {
     const std::string directory = DirectoryOf(file.target);
     for (;;) {
-      std::string temporary = directory + MakeTempName(files, directory, false, 0);
-      Creation made = CreateTemporary(files.Files, file.fileNumber, temporary, file.requestedName);
+      std::string temporary = directory + MakeTempName(files, directory);
+      Creation made =
+          CreateTemporary(temporary, file.requestedName, files.Scans, files.Buffers, file.writer);
       if (made == Creation::Made) {
         NoteFileMade(files.Listings, temporary);
         files.Temporaries.push_back(temporary);
@@ -53,21 +56,41 @@ void OpenForWriting(FileAccess& files, OpenedFile& file) {
       ForgetDirectories(files.Listings);  // the name was taken after the directory was listed
     }
   }
-  OpenOutputForWriting(files.Files, file.fileNumber, file.path, file.requestedName);
+  file.writer = OpenOutputForWriting(file.path, file.requestedName, files.Scans, files.Buffers);
   NoteFileMade(files.Listings, file.path);
+}
+
+void FreeNumber(FileAccess& files, const OpenedFile& file) {
+  files.NumbersInUse[static_cast<std::size_t>(file.fileNumber - 1)] = false;
+}
+
+// Closes the file, keeping its reader or buffer, and frees its number. A refusal leaves
+// the number taken until the run's end, as the file would have stayed open.
+void CloseOpened(FileAccess& files, OpenedFile& file) {
+  if (file.reader) {
+    CloseReader(std::move(file.reader), files.Buffers);
+  } else {
+    std::unique_ptr<LineWriter> writer = std::move(file.writer);
+    writer->Close(files.Buffers);
+  }
+  FreeNumber(files, file);
 }
 
 }  // namespace
 
+int NextFileNumber(const FileAccess& files) {
+  const std::vector<bool>& inUse = files.NumbersInUse;
+  std::size_t k = 0;
+  while (k < inUse.size() && inUse[k]) ++k;
+  return static_cast<int>(k + 1);
+}
+
+void SeedTempCounter(FileAccess& files, std::int32_t seed) { files.TempCounter = seed; }
+
 // A name that is already there, in any letter case, is never used; a name
 // another program made after the directory was listed is met when the run
 // goes to make that temporary, and the next one is tried.
-std::string MakeTempName(FileAccess& files, const std::string& directory, bool seeded,
-                         std::int32_t seed) {
-  if (seeded) {
-    files.TempCounter = seed;
-    return TempNameFor(files.TempCounter);
-  }
+std::string MakeTempName(FileAccess& files, const std::string& directory) {
   for (;;) {
     files.TempCounter = (files.TempCounter + 1) % TempNameCount;
     std::string name = TempNameFor(files.TempCounter);
@@ -78,7 +101,7 @@ std::string MakeTempName(FileAccess& files, const std::string& directory, bool s
 }
 
 bool FileExists(FileAccess& files, const std::string& name) {
-  MakeTempName(files, "", false, 0);
+  MakeTempName(files, "");
   return IsRegularFile(files.Listings, name);
 }
 
@@ -93,30 +116,37 @@ bool NeedsShortName(const std::string& name) {
   return false;
 }
 
+// The number is taken once the file is open.
 bool OpenFile(FileAccess& files, OpenedFile& file, std::string& message) {
-  file.fileNumber = LowestFreeFileNumber(files.Files);
+  file.fileNumber = NextFileNumber(files);
   if (file.mode == OpenMode::Write) {
     OpenForWriting(files, file);
-    return true;
-  }
-  if (file.mode == OpenMode::Check) {
+  } else if (file.mode == OpenMode::Check) {
     file.actualName = file.path;
     file.viaTemp = false;
-    return OpenForComparing(files.Files, file.fileNumber, file.path, file.requestedName);
+    file.writer = OpenForComparing(file.path, file.requestedName, files.Scans, files.Buffers);
+    if (!file.writer) return false;
+  } else {
+    file.actualName = file.requestedName;
+    file.viaTemp = false;
+    // The name of the copy that once stood in for the file: later names and
+    // every console line stay as they were.
+    if (NeedsShortName(file.requestedName)) MakeTempName(files, "");
+    // The listings may still show a file another program has removed since;
+    // the open then finds it gone.
+    if (FileExists(files, file.actualName)) {
+      file.reader = OpenForReading(ResolveName(files.Listings, file.actualName), file.actualName,
+                                   files.Scans, files.Buffers);
+    }
+    if (!file.reader) {
+      message = file.requestedName + " does not exist.";
+      return false;
+    }
   }
-  file.actualName = file.requestedName;
-  file.viaTemp = false;
-  // The name of the copy that once stood in for the file: later names and
-  // every console line stay as they were.
-  if (NeedsShortName(file.requestedName)) MakeTempName(files, "", false, 0);
-  // The listings may still show a file another program has removed since;
-  // the open then finds it gone.
-  if (!FileExists(files, file.actualName) ||
-      !OpenForReading(files.Files, file.fileNumber, ResolveName(files.Listings, file.actualName),
-                      file.actualName)) {
-    message = file.requestedName + " does not exist.";
-    return false;
-  }
+  std::vector<bool>& inUse = files.NumbersInUse;
+  std::size_t index = static_cast<std::size_t>(file.fileNumber - 1);
+  if (index == inUse.size()) inUse.push_back(false);
+  inUse[index] = true;
   return true;
 }
 
@@ -126,23 +156,28 @@ void CloseFiles(FileAccess& files, const std::vector<OpenedFile*>& written) {
   std::vector<FinishedTemporary> finished;
   for (OpenedFile* file : written) {
     if (!file->viaTemp) {
-      CloseFileNumber(files.Files, file->fileNumber);
+      CloseOpened(files, *file);
       continue;
     }
-    finished.push_back(FinishTemporary(files.Files, file->fileNumber, file->actualName,
-                                       file->target, file->requestedName));
+    std::unique_ptr<LineWriter> writer = std::move(file->writer);
+    finished.push_back(FinishTemporary(*writer, files.Buffers, file->actualName, file->target,
+                                       file->requestedName));
+    FreeNumber(files, *file);
   }
   PlaceTemporaries(files.Listings, finished, files.Temporaries);
 }
 
 Difference CloseChecked(FileAccess& files, OpenedFile& file) {
-  return FinishComparing(files.Files, file.fileNumber);
+  std::unique_ptr<LineWriter> writer = std::move(file.writer);
+  Difference difference = writer->FinishComparing(files.Buffers);
+  FreeNumber(files, file);
+  return difference;
 }
 
 FileAccess::~FileAccess() { AbandonFiles(*this); }
 
 void AbandonFiles(FileAccess& files) {
-  CloseAllFiles(files.Files);
+  files.NumbersInUse.clear();
   for (const std::string& temporary : files.Temporaries) RemoveTemporary(files.Listings, temporary);
   files.Temporaries.clear();
 }

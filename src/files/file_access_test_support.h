@@ -1,7 +1,8 @@
 // Shared by the tests of file access: a scratch directory with the file access
-// of one run. Header-only, so the test sources alone make up the test binary.
-#ifndef BRINDLE_FILEIO_FILE_ACCESS_TEST_SUPPORT_H_
-#define BRINDLE_FILEIO_FILE_ACCESS_TEST_SUPPORT_H_
+// of one run, or with listings of its own. Header-only, so the test sources
+// alone make up the test binary.
+#ifndef BRINDLE_FILES_FILE_ACCESS_TEST_SUPPORT_H_
+#define BRINDLE_FILES_FILE_ACCESS_TEST_SUPPORT_H_
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,23 @@
 #include "files/file_access.h"
 #include "files/names.h"
 #include "lines/lines.h"
+#include "lines/lines_test_support.h"
 #include "support.h"
+
+// Each test has its own listings and buffers, as a run has.
+class ListingsTest : public LinesTest {
+ protected:
+  DirectoryListings listings_;
+};
 
 // Each test has the file access of one run.
 class FileAccessTest : public ScratchTest {
  protected:
-  // Every line of an open file.
-  std::vector<std::string> ReadLines(int number) {
+  // Every line of a file open for reading.
+  std::vector<std::string> ReadLines(OpenedFile& file) {
     std::vector<std::string> lines;
     std::string_view line;
-    while (ReadLine(files_.Files, number, line)) lines.emplace_back(line);
+    while (file.reader->ReadLine(line)) lines.emplace_back(line);
     return lines;
   }
 
@@ -45,4 +53,4 @@ class FileAccessTest : public ScratchTest {
   FileAccess files_;
 };
 
-#endif  // BRINDLE_FILEIO_FILE_ACCESS_TEST_SUPPORT_H_
+#endif  // BRINDLE_FILES_FILE_ACCESS_TEST_SUPPORT_H_

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "lines/lines_test_support.h"
+#include "files/file_access_test_support.h"
 #include "support.h"
 
 namespace {
 
-class NamesTest : public PlatformTest {};
+class NamesTest : public ListingsTest {};
 
 TEST_F(NamesTest, ResolveNameFindsEachComponentCaseInsensitively) {
   WriteFile("Foo.s", "");

@@ -46,7 +46,7 @@ TEST_F(FileAccessTest, OpenOfMissingFileRecordsWhyAndLeavesNothingOpen) {
     EXPECT_FALSE(OpenFile(files_, file, message));
     EXPECT_EQ(std::string(c.name) + " does not exist.", message);
     EXPECT_EQ(counter + c.namesUsed, files_.TempCounter);
-    EXPECT_EQ(1, LowestFreeFileNumber(files_.Files));
+    EXPECT_EQ(1, NextFileNumber(files_));
     EXPECT_TRUE(ListFiles().empty());
   }
 }
@@ -82,7 +82,7 @@ TEST_F(FileAccessTest, ReadingAQuotedOrLongNameReadsTheFileItself) {
     EXPECT_EQ(counter + c.namesUsed, files_.TempCounter);
     EXPECT_EQ(before, ListFiles()) << "no copy is made";
     EXPECT_EQ(1, file.fileNumber);
-    EXPECT_EQ(c.lines, ReadLines(file.fileNumber));
+    EXPECT_EQ(c.lines, ReadLines(file));
     CloseFile(files_, file);
     EXPECT_EQ(before, ListFiles());
   }
@@ -120,7 +120,7 @@ TEST_F(FileAccessTest, WritingAnOutputReplacesItOnlyAtClose) {
     EXPECT_EQ(std::string(c.directory) == "." ? std::string::npos : std::strlen(c.directory),
               file.actualName.find('/'));
     EXPECT_EQ("", ReadFile(file.actualName)) << "the temporary starts empty";
-    WriteLine(files_.Files, file.fileNumber, "NEW");
+    file.writer->WriteLine("NEW");
     EXPECT_EQ("OLD\r\n", ReadFile(c.written));
     CloseFile(files_, file);
     EXPECT_EQ("NEW\r\n", ReadFile(c.written));
@@ -147,7 +147,7 @@ TEST_F(FileAccessTest, WritingCreatesANewFileWithTheTypedSpelling) {
     SCOPED_TRACE(c.requested);
     OpenedFile file = Output(c.requested, c.typed);
     ASSERT_TRUE(Open(file));
-    WriteLine(files_.Files, file.fileNumber, c.requested);
+    file.writer->WriteLine(c.requested);
     CloseFile(files_, file);
     EXPECT_EQ(std::string(c.requested) + "\r\n", ReadFile(c.created));
   }
@@ -155,24 +155,30 @@ TEST_F(FileAccessTest, WritingCreatesANewFileWithTheTypedSpelling) {
   EXPECT_EQ((std::vector<std::string>{"NewOutput.s", "keep.s"}), ListFiles("sub"));
 }
 
-// A failed run leaves the named output as it was and no temporary.
+// A failed run leaves the named output as it was and no temporary: the
+// record of the output goes as the run ends, closing its temporary as it
+// stands, and then the temporary is removed.
 TEST_F(FileAccessTest, AbandonedOutputLeavesTheNamedFileAndNoTemporary) {
   WriteFile("longoutput.s", "OLD\r\n");
   WriteFile("sub/keep.s", "");
+  const std::size_t descriptors = OpenDescriptors();
   for (const char* typed : {"longoutput.s", "LONGOUTPUT.S", "\"sub/new out.s\""}) {
     SCOPED_TRACE(typed);
     FileAccess files;
-    OpenedFile file;
-    file.requestedName = typed;
-    file.path = ResolveOutputName(files.Listings, typed, typed);
-    file.mode = OpenMode::Write;
-    std::string message;
-    ASSERT_TRUE(OpenFile(files, file, message));
-    ASSERT_TRUE(file.viaTemp);
-    WriteLine(files.Files, file.fileNumber, "PARTIAL");
+    {
+      OpenedFile file;
+      file.requestedName = typed;
+      file.path = ResolveOutputName(files.Listings, typed, typed);
+      file.mode = OpenMode::Write;
+      std::string message;
+      ASSERT_TRUE(OpenFile(files, file, message));
+      ASSERT_TRUE(file.viaTemp);
+      file.writer->WriteLine("PARTIAL");
+    }
+    EXPECT_EQ(descriptors, OpenDescriptors()) << "the temporary was closed";
     AbandonFiles(files);
     EXPECT_EQ(std::vector<std::string>{}, files.Temporaries);
-    EXPECT_EQ(1, LowestFreeFileNumber(files.Files));
+    EXPECT_EQ(1, NextFileNumber(files));
     EXPECT_EQ((std::vector<std::string>{"longoutput.s", "sub"}), ListFiles());
     EXPECT_EQ((std::vector<std::string>{"keep.s"}), ListFiles("sub"));
     EXPECT_EQ("OLD\r\n", ReadFile("longoutput.s"));
@@ -222,13 +228,13 @@ TEST_F(FileAccessTest, FailedCopyBackKeepsTheTemporaryAndStops) {
   WriteFile("longoutput.s", "OLD\r\n");
   OpenedFile file = Output("LONGOUTPUT.S", "LongOutput.s");
   ASSERT_TRUE(Open(file));
-  WriteLine(files_.Files, file.fileNumber, "KEPT");
+  file.writer->WriteLine("KEPT");
   // The output becomes a directory while the run goes on.
   ASSERT_EQ(0, unlink("longoutput.s"));
   ASSERT_EQ(0, mkdir("longoutput.s", 0755));
   EXPECT_EQ("Cannot copy " + file.actualName + " to LongOutput.s: " + std::strerror(EISDIR) + ".",
             RefusalOf([&] { CloseFile(files_, file); }));
-  EXPECT_EQ(1, LowestFreeFileNumber(files_.Files)) << "the temporary was closed before";
+  EXPECT_EQ(1, NextFileNumber(files_)) << "the temporary was closed before";
   EXPECT_EQ("KEPT\r\n", ReadFile(file.actualName));
   AbandonFiles(files_);
   EXPECT_EQ("KEPT\r\n", ReadFile(file.actualName)) << "the end of the run keeps it too";
@@ -252,12 +258,31 @@ TEST_F(FileAccessTest, OpenTakesTheLowestFreeFileNumber) {
   ASSERT_TRUE(Open(out));
   EXPECT_EQ(3, out.fileNumber);
   EXPECT_TRUE(FileExists(files_, "A.S"));  // takes no number
-  EXPECT_EQ(4, LowestFreeFileNumber(files_.Files));
+  EXPECT_EQ(4, NextFileNumber(files_));
   CloseFile(files_, b);
-  EXPECT_EQ(2, LowestFreeFileNumber(files_.Files));
+  EXPECT_EQ(2, NextFileNumber(files_));
   CloseFile(files_, c);
   CloseFile(files_, out);
-  EXPECT_EQ(1, LowestFreeFileNumber(files_.Files));
+  EXPECT_EQ(1, NextFileNumber(files_));
+}
+
+// Files opened one after another work in the buffer of the one closed
+// before: a run makes one buffer for each file it has open at once.
+TEST_F(FileAccessTest, FilesOpenedInTurnShareTheirBuffers) {
+  for (const char* name : {"a.s", "b.s"}) WriteFile(name, "X\r\n");
+  OpenedFile out = Output("OUT.S", "out.s");
+  ASSERT_TRUE(Open(out));
+  for (const char* name : {"A.S", "B.S", "A.S"}) {
+    SCOPED_TRACE(name);
+    OpenedFile module;
+    module.requestedName = name;
+    ASSERT_TRUE(Open(module));
+    EXPECT_EQ(0u, files_.Buffers.Kept());
+    CloseFile(files_, module);
+    EXPECT_EQ(1u, files_.Buffers.Kept()) << "the module's buffer is kept for the next";
+  }
+  CloseFile(files_, out);
+  EXPECT_EQ(2u, files_.Buffers.Kept());
 }
 
 }  // namespace

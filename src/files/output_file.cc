@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "files/names.h"
-#include "lines/file_slot.h"
 #include "lines/lines.h"
 #include "os/os.h"
 
@@ -155,11 +154,11 @@ std::string OutputRefusal(const std::string& path, const std::string& name) {
   return path.back() == '/' ? refused(EISDIR) : "";
 }
 
-Creation CreateTemporary(FileTable& files, int number, const std::string& path,
-                         const std::string& name) {
+Creation CreateTemporary(const std::string& path, const std::string& name, ScanOptions scans,
+                         LineBuffers& buffers, std::unique_ptr<LineWriter>& writer) {
   FileHandle file = CreateWatchedTemporary(path);
   if (file != NoFile) {
-    ClaimForWriting(files, number, file, name);
+    writer = std::make_unique<LineWriter>(file, name, scans, buffers.Take());
     return Creation::Made;
   }
   if (errno == EEXIST) return Creation::NameTaken;
@@ -167,15 +166,16 @@ Creation CreateTemporary(FileTable& files, int number, const std::string& path,
   Refused("create", name);
 }
 
-FinishedTemporary FinishTemporary(FileTable& files, int number, const std::string& temporary,
-                                  const std::string& target, const std::string& name) {
+FinishedTemporary FinishTemporary(LineWriter& writer, LineBuffers& buffers,
+                                  const std::string& temporary, const std::string& target,
+                                  const std::string& name) {
   FinishedTemporary finished{temporary, target, name};
-  FileSlot& slot = SlotOf(files, number);
-  Flush(slot);
+  writer.Flush();
   PathFacts facts;
   finished.existing = ExaminePath(target, facts);
-  if (finished.existing) finished.renamed = facts.Regular && TakeOverAttributes(slot.file, target);
-  CloseFileNumber(files, number);
+  if (finished.existing)
+    finished.renamed = facts.Regular && TakeOverAttributes(writer.File(), target);
+  writer.Close(buffers);
   return finished;
 }
 

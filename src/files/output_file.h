@@ -3,6 +3,7 @@
 #ifndef BRINDLE_FILES_OUTPUT_FILE_H_
 #define BRINDLE_FILES_OUTPUT_FILE_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,12 +38,13 @@ enum class Creation {
   DirectoryRefuses,  // the directory takes no new file (no write permission, read-only)
 };
 
-// Creates the temporary at path only if no file of that name exists, for
-// writing as number, and has a signal that ends the program remove it until
-// it is placed, removed or kept. Refusals, those of its writes included,
-// name the file it stands for, name, rather than the temporary.
-Creation CreateTemporary(FileTable& files, int number, const std::string& path,
-                         const std::string& name);
+// Creates the temporary at path only if no file of that name exists, and
+// has a signal that ends the program remove it until it is placed, removed
+// or kept; when made, writer writes it, scanning as scans say, in a buffer
+// from buffers. Refusals, those of its writes included, name the file it
+// stands for, name, rather than the temporary.
+Creation CreateTemporary(const std::string& path, const std::string& name, ScanOptions scans,
+                         LineBuffers& buffers, std::unique_ptr<LineWriter>& writer);
 
 // A temporary written to its end and closed, waiting to take its file's place.
 struct FinishedTemporary {
@@ -54,11 +56,12 @@ struct FinishedTemporary {
                           // owner or attributes a rename would lose
 };
 
-// Writes out what number holds and, when target holds a file, gives the
+// Writes out what writer holds and, when target holds a file, gives the
 // temporary that file's mode, owner, group and attributes; then closes
-// number.
-FinishedTemporary FinishTemporary(FileTable& files, int number, const std::string& temporary,
-                                  const std::string& target, const std::string& name);
+// writer, its buffer going to buffers.
+FinishedTemporary FinishTemporary(LineWriter& writer, LineBuffers& buffers,
+                                  const std::string& temporary, const std::string& target,
+                                  const std::string& name);
 
 // Puts finished temporaries in their files' places, in order. Renames come
 // first: each name holds its whole old content or its whole new one at every

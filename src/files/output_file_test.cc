@@ -8,16 +8,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "files/file_access_test_support.h"
 #include "lines/lines.h"
 #include "lines/lines_test_support.h"
 #include "support.h"
 
 namespace {
 
-class OutputFileTest : public PlatformTest {};
+class OutputFileTest : public ListingsTest {};
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
@@ -84,10 +86,8 @@ TEST_F(OutputFileTest, OutputRefusalSaysWhatTheOpenWouldSay) {
     std::vector<std::string> before = ListFiles();
     std::string asked = OutputRefusal(path, "Out");
     EXPECT_EQ(before, ListFiles()) << "asking makes nothing";
-    std::string opened = RefusalOf([&] {
-      OpenOutputForWriting(files_, 1, path, "Out");
-      CloseFileNumber(files_, 1);
-    });
+    std::string opened =
+        RefusalOf([&] { OpenOutputForWriting(path, "Out", scans_, buffers_)->Close(buffers_); });
     EXPECT_EQ(opened == "<nothing thrown>" ? "" : opened, asked);
   }
   // A FIFO is not tried: opening it would wake a reader.
@@ -99,14 +99,21 @@ TEST_F(OutputFileTest, OutputRefusalSaysWhatTheOpenWouldSay) {
 // name taken or a directory that takes no new file names the output.
 TEST_F(OutputFileTest, CreateTemporaryIsExclusiveAndNamesTheOutputWhenRefused) {
   WriteFile("00000001.TMP", "mine");
-  EXPECT_EQ(Creation::NameTaken, CreateTemporary(files_, 1, "00000001.TMP", "Out.s"));
+  const std::size_t descriptors = OpenDescriptors();
+  std::unique_ptr<LineWriter> writer;
+  EXPECT_EQ(Creation::NameTaken,
+            CreateTemporary("00000001.TMP", "Out.s", scans_, buffers_, writer));
   EXPECT_EQ("mine", ReadFile("00000001.TMP"));
-  EXPECT_EQ(1, LowestFreeFileNumber(files_)) << "nothing was opened";
-  EXPECT_EQ("Cannot create NoDir/Out.s: " + ErrorText(ENOENT) + ".",
-            RefusalOf([&] { CreateTemporary(files_, 1, "nodir/00000002.TMP", "NoDir/Out.s"); }));
-  ASSERT_EQ(Creation::Made, CreateTemporary(files_, 1, "00000003.TMP", "Out.s"));
-  WriteLine(files_, 1, "A");
-  CloseFileNumber(files_, 1);
+  EXPECT_FALSE(writer) << "nothing was opened";
+  EXPECT_EQ(descriptors, OpenDescriptors());
+  EXPECT_EQ("Cannot create NoDir/Out.s: " + ErrorText(ENOENT) + ".", RefusalOf([&] {
+              CreateTemporary("nodir/00000002.TMP", "NoDir/Out.s", scans_, buffers_, writer);
+            }));
+  ASSERT_EQ(Creation::Made, CreateTemporary("00000003.TMP", "Out.s", scans_, buffers_, writer));
+  ASSERT_TRUE(writer);
+  writer->WriteLine("A");
+  writer->Close(buffers_);
+  EXPECT_EQ("A\r\n", ReadFile("00000003.TMP"));
   EXPECT_TRUE(RemoveTemporary(listings_, "00000003.TMP"));
   EXPECT_FALSE(RemoveTemporary(listings_, "00000003.TMP"));
   EXPECT_EQ((std::vector<std::string>{"00000001.TMP"}), ListFiles());
@@ -114,13 +121,14 @@ TEST_F(OutputFileTest, CreateTemporaryIsExclusiveAndNamesTheOutputWhenRefused) {
 
 // A temporary of the given bytes for the output at path, finished and
 // waiting to take its place.
-FinishedTemporary Finished(FileTable& files, const std::string& temporary, const std::string& path,
-                           const std::string& bytes) {
+FinishedTemporary Finished(LineBuffers& buffers, const std::string& temporary,
+                           const std::string& path, const std::string& bytes) {
   std::string target;
   ExamineOutput(path, "Out.s", target);
-  EXPECT_EQ(Creation::Made, CreateTemporary(files, 1, temporary, "Out.s"));
-  WriteLines(files, 1, bytes);
-  return FinishTemporary(files, 1, temporary, target, "Out.s");
+  std::unique_ptr<LineWriter> writer;
+  EXPECT_EQ(Creation::Made, CreateTemporary(temporary, "Out.s", {}, buffers, writer));
+  writer->WriteLines(bytes);
+  return FinishTemporary(*writer, buffers, temporary, target, "Out.s");
 }
 
 // The temporary takes the name of the file it stands for by a rename, and
@@ -152,7 +160,8 @@ TEST_F(OutputFileTest, PlaceTemporariesRenamesOrWritesThroughASecondName) {
       ASSERT_EQ(0, link("old.s", "second.s"));
     }
     const struct stat old = StatOf("old.s");
-    std::vector<FinishedTemporary> finished = {Finished(files_, "00000009.TMP", c.path, bytes)};
+    std::vector<FinishedTemporary> finished = {
+        Finished(buffers_, "00000009.TMP", c.path, bytes)};
     const ino_t temporary = StatOf("00000009.TMP").st_ino;
     std::vector<std::string> pending = {"00000009.TMP"};
     PlaceTemporaries(listings_, finished, pending);
@@ -174,8 +183,8 @@ TEST_F(OutputFileTest, PlaceTemporariesRenamesOrWritesThroughASecondName) {
 // Two temporaries take their places in the order given.
 TEST_F(OutputFileTest, PlaceTemporariesPlacesEachInTurn) {
   WriteFile("rules.d", "OLD RULES");
-  std::vector<FinishedTemporary> finished = {Finished(files_, "00000001.TMP", "rules.d", "RULES"),
-                                             Finished(files_, "00000002.TMP", "out.s", "OUT")};
+  std::vector<FinishedTemporary> finished = {Finished(buffers_, "00000001.TMP", "rules.d", "RULES"),
+                                             Finished(buffers_, "00000002.TMP", "out.s", "OUT")};
   std::vector<std::string> pending = {"00000001.TMP", "00000002.TMP"};
   PlaceTemporaries(listings_, finished, pending);
   EXPECT_EQ(std::vector<std::string>{}, pending);
@@ -201,7 +210,8 @@ TEST_F(OutputFileTest, PlaceTemporariesKeepsTheTemporaryWhenRefused) {
     SCOPED_TRACE(c.path);
     if (c.error == ENOSPC && access(c.path, W_OK) != 0) continue;  // no /dev/full here
     rmdir("dir.s");
-    std::vector<FinishedTemporary> finished = {Finished(files_, "00000009.TMP", c.path, "MERGED")};
+    std::vector<FinishedTemporary> finished = {
+        Finished(buffers_, "00000009.TMP", c.path, "MERGED")};
     if (c.error == EISDIR) {
       ASSERT_EQ(0, mkdir("dir.s", 0755));
     }

@@ -127,7 +127,7 @@ TEST_F(FileAccessTest, WhereTheDirectoryRefusesTemporariesTheOutputIsWrittenInPl
       ASSERT_EQ(0, chdir(dir_.c_str()));
       GTEST_SKIP() << why;
     }
-    MakeTempName(files_, "", true, 40);
+    SeedTempCounter(files_, 40);
 
     struct Case {
       const char* name;
@@ -146,7 +146,7 @@ TEST_F(FileAccessTest, WhereTheDirectoryRefusesTemporariesTheOutputIsWrittenInPl
       EXPECT_FALSE(file.viaTemp);
       EXPECT_EQ(c.name, file.actualName);
       EXPECT_EQ(c.counter, files_.TempCounter);
-      EXPECT_EQ(c.lines, ReadLines(file.fileNumber));
+      EXPECT_EQ(c.lines, ReadLines(file));
       CloseFile(files_, file);
     }
 
@@ -168,7 +168,7 @@ TEST_F(FileAccessTest, WhereTheDirectoryRefusesTemporariesTheOutputIsWrittenInPl
       ASSERT_TRUE(Open(file));
       EXPECT_EQ(o.viaTemp, file.viaTemp);
       EXPECT_EQ(counter + 1, files_.TempCounter) << "one temporary name, made or not";
-      WriteLine(files_.Files, file.fileNumber, "NEW");
+      file.writer->WriteLine("NEW");
       CloseFile(files_, file);
       EXPECT_EQ("NEW\r\n", ReadFile(o.written));
     }
@@ -201,8 +201,8 @@ TEST_F(FileAccessTest, WhereTheDirectoryCannotBeListedTempNamesSkipLowerCaseTwin
       ASSERT_EQ(0, chdir(dir_.c_str()));
       GTEST_SKIP() << why;
     }
-    MakeTempName(files_, "", true, 40);
-    EXPECT_EQ("00000042.TMP", MakeTempName(files_, "", false, 0));
+    SeedTempCounter(files_, 40);
+    EXPECT_EQ("00000042.TMP", MakeTempName(files_, ""));
   }
   ASSERT_EQ(0, chdir(dir_.c_str()));
 }

@@ -84,21 +84,19 @@ TEST(NeedsShortName, QuotedNamesAndRunsOfNineOrMore) {
 TEST_F(FileAccessTest, MakeTempNameCountsOnFromTheSeed) {
   struct Case {
     std::int32_t seed;
-    std::vector<std::string> names;  // the seeded call, then unseeded ones
+    std::vector<std::string> names;  // the names made after it
   };
   const Case kCases[] = {
-      {4711, {"00004711.TMP", "00004712.TMP", "00004713.TMP", "00004714.TMP"}},
-      {99999998, {"99999998.TMP", "99999999.TMP", "00000000.TMP", "00000001.TMP"}},  // wraps
-      {0, {"00000000.TMP", "00000001.TMP"}},
-      {8639999, {"08639999.TMP", "08640000.TMP"}},  // the last seed of a day
+      {4711, {"00004712.TMP", "00004713.TMP", "00004714.TMP"}},
+      {99999998, {"99999999.TMP", "00000000.TMP", "00000001.TMP"}},  // wraps
+      {0, {"00000001.TMP"}},
+      {8639999, {"08640000.TMP"}},  // the last seed of a day
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.seed);
-    EXPECT_EQ(c.names[0], MakeTempName(files_, "", true, c.seed));
+    SeedTempCounter(files_, c.seed);
     EXPECT_EQ(c.seed, files_.TempCounter);
-    for (std::size_t k = 1; k < c.names.size(); ++k) {
-      EXPECT_EQ(c.names[k], MakeTempName(files_, "", false, 0));
-    }
+    for (const std::string& name : c.names) EXPECT_EQ(name, MakeTempName(files_, ""));
   }
   EXPECT_TRUE(ListFiles().empty()) << "no name without a source creates a file";
 }
@@ -106,8 +104,8 @@ TEST_F(FileAccessTest, MakeTempNameCountsOnFromTheSeed) {
 TEST_F(FileAccessTest, MakeTempNameSkipsNamesAlreadyThere) {
   WriteFile("00004712.tmp", "mine");
   WriteFile("00004713.TMP", "mine too");
-  MakeTempName(files_, "", true, 4711);
-  EXPECT_EQ("00004714.TMP", MakeTempName(files_, "", false, 0));
+  SeedTempCounter(files_, 4711);
+  EXPECT_EQ("00004714.TMP", MakeTempName(files_, ""));
   EXPECT_EQ(4714, files_.TempCounter);
   EXPECT_FALSE(FileExists(files_, "A.S"));  // the existence test's name is the next free one
   EXPECT_EQ(4715, files_.TempCounter);
@@ -121,15 +119,15 @@ TEST_F(FileAccessTest, MakeTempNameSkipsNamesAlreadyThere) {
 // temporary, since creation is exclusive: it is passed over, and the
 // directory is listed afresh.
 TEST_F(FileAccessTest, MakeTempNameNeverTakesANameThatAppearsDuringTheRun) {
-  MakeTempName(files_, "", true, 4711);
-  EXPECT_EQ("00004712.TMP", MakeTempName(files_, "", false, 0));  // the directory has been listed
+  SeedTempCounter(files_, 4711);
+  EXPECT_EQ("00004712.TMP", MakeTempName(files_, ""));  // the directory has been listed
   WriteFile("00004713.TMP", "another program's");
   WriteFile("00004715.tmp", "another program's too");
   OpenedFile output = Output("LONGOUTPUT.S", "longoutput.s");
   ASSERT_TRUE(Open(output));
   EXPECT_EQ("00004714.TMP", output.actualName);
   EXPECT_EQ("another program's", ReadFile("00004713.TMP"));
-  EXPECT_EQ("00004716.TMP", MakeTempName(files_, "", false, 0)) << "4715 is in the fresh listing";
+  EXPECT_EQ("00004716.TMP", MakeTempName(files_, "")) << "4715 is in the fresh listing";
   CloseFile(files_, output);
   EXPECT_EQ("another program's too", ReadFile("00004715.tmp"));
   EXPECT_EQ((std::vector<std::string>{"00004713.TMP", "00004715.tmp", "longoutput.s"}),
@@ -139,7 +137,7 @@ TEST_F(FileAccessTest, MakeTempNameNeverTakesANameThatAppearsDuringTheRun) {
 // The files the run makes itself are passed over like any other, and a
 // temporary that has taken the output's place is gone for its existence tests.
 TEST_F(FileAccessTest, TempNamesPassOverTheRunsOwnFiles) {
-  MakeTempName(files_, "", true, 4711);
+  SeedTempCounter(files_, 4711);
   EXPECT_FALSE(FileExists(files_, "00004713.TMP"));  // 4712; the directory is listed now
   OpenedFile first = Output("00004713.TMP", "00004713.TMP");  // a short name: made directly
   ASSERT_TRUE(Open(first));
@@ -160,10 +158,10 @@ TEST_F(FileAccessTest, MakeTempNameSkipsNamesInEitherDirectory) {
   WriteFile("00000011.tmp", "");
   WriteFile("sub/00000012.TMP", "");
   WriteFile("sub/00000014.TMP", "");
-  MakeTempName(files_, "", true, 10);
-  EXPECT_EQ("00000013.TMP", MakeTempName(files_, "sub/", false, 0));
-  EXPECT_EQ("00000014.TMP", MakeTempName(files_, "", false, 0)) << "only the current directory";
-  EXPECT_EQ("00000015.TMP", MakeTempName(files_, "sub/", false, 0));
+  SeedTempCounter(files_, 10);
+  EXPECT_EQ("00000013.TMP", MakeTempName(files_, "sub/"));
+  EXPECT_EQ("00000014.TMP", MakeTempName(files_, "")) << "only the current directory";
+  EXPECT_EQ("00000015.TMP", MakeTempName(files_, "sub/"));
   EXPECT_EQ((std::vector<std::string>{"00000011.tmp", "sub"}), ListFiles());
 }
 
@@ -226,7 +224,7 @@ TEST_F(FileAccessTest, FileExistsWritesNoFileYetStepsTheCounter) {
   WriteFile("00000012.tmp", "");
   WriteFile("00000013.tMp", "");
   ASSERT_EQ(0, mkdir("00000015.Tmp", 0755));
-  MakeTempName(files_, "", true, 10);
+  SeedTempCounter(files_, 10);
   DirectoryWatch watch(".");
   ASSERT_TRUE(watch.Watching()) << std::strerror(errno);
   ASSERT_EQ(0, symlink("gone", "00000016.TMP"));  // a link to nothing is there all the same
@@ -260,7 +258,7 @@ TEST_F(FileAccessTest, FileExistsWritesNoFileYetStepsTheCounter) {
   EXPECT_EQ(std::vector<std::string>{}, watch.Changes());
   EXPECT_EQ(std::vector<std::string>{"b.s"}, ListFiles("sub"));
   EXPECT_EQ("A\r\n", ReadFile("a.s"));
-  EXPECT_EQ(1, LowestFreeFileNumber(files_.Files)) << "no file number is taken";
+  EXPECT_EQ(1, NextFileNumber(files_)) << "no file number is taken";
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lines/lines.h"
@@ -13,16 +15,17 @@
 
 namespace {
 
-class ComparedOutputTest : public PlatformTest {
+class ComparedOutputTest : public LinesTest {
  protected:
   // Writes lines (each with CR LF, as WriteLine ends them) to the file out.s
   // holding onDisk, and compares.
   Difference Compare(const std::string& onDisk, const std::vector<std::string>& lines) {
     WriteFile("out.s", onDisk);
-    int number = LowestFreeFileNumber(files_);
-    EXPECT_TRUE(OpenForComparing(files_, number, "out.s", "out.s"));
-    for (const std::string& line : lines) WriteLine(files_, number, line);
-    Difference difference = FinishComparing(files_, number);
+    std::unique_ptr<LineWriter> out = OpenForComparing("out.s", "out.s", scans_, buffers_);
+    EXPECT_TRUE(out);
+    if (!out) return {};
+    for (const std::string& line : lines) out->WriteLine(line);
+    Difference difference = out->FinishComparing(buffers_);
     EXPECT_EQ(ReadFile("out.s"), onDisk) << "comparing changes nothing";
     return difference;
   }
@@ -93,28 +96,29 @@ TEST_F(ComparedOutputTest, ComparesRunsWrittenStraightThrough) {
   std::string onDisk = run;
   onDisk[2 * ReadBufferSize] = '!';
   WriteFile("out.s", onDisk);
-  int in = LowestFreeFileNumber(files_);
-  ASSERT_TRUE(OpenForReading(files_, in, ResolveName(listings_, "in.s"), "in.s"));
-  int out = LowestFreeFileNumber(files_);
-  ASSERT_TRUE(OpenForComparing(files_, out, "out.s", "out.s"));
+  std::unique_ptr<LineReader> in = Read("in.s");
+  ASSERT_TRUE(in);
+  std::unique_ptr<LineWriter> out = OpenForComparing("out.s", "out.s", scans_, buffers_);
+  ASSERT_TRUE(out);
   for (std::string_view line;;) {
-    WritePlainLines(files_, out, ReadPlainLines(files_, in, LineMark::None, false));
-    if (!ReadLine(files_, in, line)) break;
-    WriteLine(files_, out, line);
+    out->WritePlainLines(in->ReadPlainLines(LineMark::None, false));
+    if (!in->ReadLine(line)) break;
+    out->WriteLine(line);
   }
-  CloseFileNumber(files_, in);
-  Difference difference = FinishComparing(files_, out);
+  CloseReader(std::move(in), buffers_);
+  Difference difference = out->FinishComparing(buffers_);
   ASSERT_TRUE(difference.Found);
   EXPECT_EQ(difference.Line, 1 + 2 * ReadBufferSize / 15);
 }
 
 TEST_F(ComparedOutputTest, ComparesOnlyWithARegularFile) {
   ASSERT_EQ(mkdir("sub", 0755), 0);
-  int number = LowestFreeFileNumber(files_);
-  EXPECT_FALSE(OpenForComparing(files_, number, "missing.s", "missing.s"));
-  EXPECT_FALSE(OpenForComparing(files_, number, "sub", "sub"));
-  EXPECT_FALSE(OpenForComparing(files_, number, "missing/out.s", "missing/out.s"));
-  EXPECT_EQ(LowestFreeFileNumber(files_), number) << "nothing is left open";
+  const std::size_t descriptors = OpenDescriptors();
+  for (const char* path : {"missing.s", "sub", "missing/out.s"}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(OpenForComparing(path, path, scans_, buffers_));
+    EXPECT_EQ(descriptors, OpenDescriptors()) << "nothing is left open";
+  }
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lines/lines.h"
@@ -14,18 +16,17 @@
 
 namespace {
 
-class LineReaderTest : public PlatformTest {
+class LineReaderTest : public LinesTest {
  protected:
   // Every line of a file holding bytes, as the reader gives them.
   std::vector<std::string> LinesOf(const std::string& bytes) {
     WriteFile("in.txt", bytes);
-    int number = LowestFreeFileNumber(files_);
-    OpenForReading(files_, number, ResolveName(listings_, "in.txt"), "in.txt");
+    std::unique_ptr<LineReader> in = Read("in.txt");
     std::vector<std::string> lines;
     std::string_view line;
-    while (ReadLine(files_, number, line)) lines.emplace_back(line);
-    EXPECT_FALSE(ReadLine(files_, number, line)) << "the end stays the end";
-    CloseFileNumber(files_, number);
+    while (in->ReadLine(line)) lines.emplace_back(line);
+    EXPECT_FALSE(in->ReadLine(line)) << "the end stays the end";
+    CloseReader(std::move(in), buffers_);
     return lines;
   }
 };
@@ -102,22 +103,21 @@ class PlainRunReaderTest : public LineReaderTest {
   std::vector<std::string> StepsOf(const std::string& bytes, LineMark mark) {
     const std::string filler(130, '~');
     WriteFile("in.txt", "~\n" + bytes + filler);
-    int number = LowestFreeFileNumber(files_);
-    OpenForReading(files_, number, ResolveName(listings_, "in.txt"), "in.txt");
+    std::unique_ptr<LineReader> in = Read("in.txt");
     std::vector<std::string> steps;
     for (;;) {
       PlainRun run;
       do {
-        run = ReadPlainLines(files_, number, mark, false);
+        run = in->ReadPlainLines(mark, false);
         if (run.EmptyLines != 0) steps.push_back(std::to_string(run.EmptyLines) + " empty");
         if (!run.Lines.empty())
           steps.push_back((run.LineFeedEnds ? "LF run " : "run ") + std::string(run.Lines));
       } while (!run.Lines.empty());
       std::string_view line;
-      if (!ReadLine(files_, number, line)) break;
+      if (!in->ReadLine(line)) break;
       steps.push_back(line == filler || line == "~" ? "~" : "line " + std::string(line));
     }
-    CloseFileNumber(files_, number);
+    CloseReader(std::move(in), buffers_);
     EXPECT_EQ("~", steps.front()) << "the first line comes from ReadLine";
     steps.erase(steps.begin());
     return steps;
@@ -196,14 +196,13 @@ TEST_F(PlainRunReaderTest, RunsAndLinesGiveEveryLineAcrossReads) {
     for (bool keepEmpty : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.what << (keepEmpty ? ", empty lines kept" : ""));
       WriteFile("in.txt", c.bytes);
-      int number = LowestFreeFileNumber(files_);
-      OpenForReading(files_, number, ResolveName(listings_, "in.txt"), "in.txt");
+      std::unique_ptr<LineReader> in = Read("in.txt");
       std::vector<std::string> lines;
       std::size_t runBytes = 0;
       for (;;) {
         PlainRun run;
         do {
-          run = ReadPlainLines(files_, number, LineMark::None, keepEmpty);
+          run = in->ReadPlainLines(LineMark::None, keepEmpty);
           lines.insert(lines.end(), run.EmptyLines, "");
           runBytes += run.Lines.size();
           bool lineFeedEnds = false, crLfEnds = false;
@@ -227,10 +226,10 @@ TEST_F(PlainRunReaderTest, RunsAndLinesGiveEveryLineAcrossReads) {
           }
         } while (!run.Lines.empty());
         std::string_view line;
-        if (!ReadLine(files_, number, line)) break;
+        if (!in->ReadLine(line)) break;
         lines.emplace_back(line);
       }
-      CloseFileNumber(files_, number);
+      CloseReader(std::move(in), buffers_);
       EXPECT_TRUE(lines == LinesOf(c.bytes)) << "the lines differ";
       EXPECT_GT(runBytes + c.lineRoad, c.bytes.size() * 9 / 10) << "plain lines go by in runs";
     }

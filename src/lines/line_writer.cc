@@ -1,11 +1,14 @@
-// The line writer: lines gathered in a file number's buffer and written
-// out in large pieces; a piece larger than the buffer, or a large run of
-// plain lines, goes straight out. Runs get CR LF line ends on the way.
+// The line writer: lines gathered in the writer's buffer and written out
+// in large pieces; a piece larger than the buffer, or a large run of plain
+// lines, goes straight out. Runs get CR LF line ends on the way.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <utility>
 
-#include "lines/file_slot.h"
 #include "lines/lines.h"
+#include "lines/lines_inside.h"
+#include "os/os.h"
 #include "scan/scan.h"
 
 namespace {
@@ -15,36 +18,6 @@ namespace {
 // Below about 100 KiB the write of its own costs more than the copy saves.
 constexpr std::size_t DirectRunSize = 128 * 1024;
 
-// Bytes added to what the buffer holds; more than it takes go straight out.
-void Gather(FileSlot& slot, std::string_view bytes) {
-  if (slot.pos + bytes.size() > BufferSize) {
-    Flush(slot);
-    if (bytes.size() > BufferSize) {
-      Put(slot, bytes.data(), bytes.size());
-      return;
-    }
-  }
-  std::memcpy(slot.buffer.get() + slot.pos, bytes.data(), bytes.size());
-  slot.pos += bytes.size();
-}
-
-// Lines that end with CR LF or LF alone, copied with a CR put before each lone
-// LF (every LF, when no line ends with CR LF). Each piece is taken small
-// enough for its copy to fit whatever its lines.
-void WriteWithCrLf(FileSlot& slot, std::string_view lines, bool everyLineFeed, bool wide) {
-  bool crBefore = false;
-  while (!lines.empty()) {
-    if (BufferSize - slot.pos < 256) Flush(slot);
-    std::size_t size = std::min(lines.size(), (BufferSize - slot.pos - 64) / 2);
-    char* to = slot.buffer.get() + slot.pos;
-    slot.pos += (everyLineFeed ? ExpandEveryLineFeed(lines.data(), size, wide, to)
-                               : ExpandLineFeeds(lines.data(), size, crBefore, wide, to)) -
-                to;
-    crBefore = lines[size - 1] == '\r';
-    lines.remove_prefix(size);
-  }
-}
-
 // The last line feed among size bytes; null when there is none.
 const char* LastLineFeed(const char* data, std::size_t size) {
   for (const char* at = data + size; at != data;) {
@@ -52,62 +25,6 @@ const char* LastLineFeed(const char* data, std::size_t size) {
   }
   return nullptr;
 }
-
-// Lines with small mode's cut made in each. Each piece ends at a line end,
-// so that blanks in front of a cut are still in the buffer when the cut
-// drops them, and is taken small enough for its copy to fit.
-void WriteWithoutComments(FileSlot& slot, std::string_view lines, bool wide) {
-  while (!lines.empty()) {
-    if (BufferSize - slot.pos < 256) Flush(slot);
-    std::size_t room = (BufferSize - slot.pos - 64) / 3 * 2;
-    std::size_t size = lines.size();
-    if (size > room) {
-      const char* lineFeed = LastLineFeed(lines.data(), room);
-      if (lineFeed == nullptr && slot.pos > 0) {
-        Flush(slot);
-        continue;
-      }
-      if (lineFeed == nullptr) {
-        // One line longer than the buffer holds: cut in memory of its own.
-        size = static_cast<std::size_t>(
-            static_cast<const char*>(std::memchr(lines.data() + room, '\n', size - room)) -
-            lines.data() + 1);
-        std::string copy(size / 2 * 3 + 128, '\0');
-        char* end = CutComments(lines.data(), size, wide, copy.data());
-        Gather(slot, {copy.data(), static_cast<std::size_t>(end - copy.data())});
-        lines.remove_prefix(size);
-        continue;
-      }
-      size = static_cast<std::size_t>(lineFeed - lines.data() + 1);
-    }
-    char* to = slot.buffer.get() + slot.pos;
-    slot.pos += CutComments(lines.data(), size, wide, to) - to;
-    lines.remove_prefix(size);
-  }
-}
-
-}  // namespace
-
-void WriteLine(FileTable& files, int number, std::string_view text) {
-  FileSlot& slot = SlotOf(files, number);
-  if (slot.pos + text.size() + 2 > BufferSize) {
-    Flush(slot);
-    if (text.size() + 2 > BufferSize) {
-      Put(slot, text.data(), text.size());
-      text = {};
-    }
-  }
-  if (!text.empty()) std::memcpy(slot.buffer.get() + slot.pos, text.data(), text.size());
-  slot.pos += text.size();
-  slot.buffer[slot.pos++] = '\r';
-  slot.buffer[slot.pos++] = '\n';
-}
-
-void WriteLines(FileTable& files, int number, std::string_view lines) {
-  if (!lines.empty()) Gather(SlotOf(files, number), lines);
-}
-
-namespace {
 
 // Hands each stretch of a run's lines between its empty lines to write.
 template <typename Write>
@@ -123,33 +40,196 @@ void ForEachStretch(const PlainRun& run, Write write) {
 
 }  // namespace
 
-void WritePlainLines(FileTable& files, int number, const PlainRun& run) {
+LineWriter::LineWriter(FileHandle file, std::string name, ScanOptions scans, LineBuffer buffer)
+    : sink_(file), name_(std::move(name)), scans_(scans), buffer_(std::move(buffer)) {}
+
+LineWriter::LineWriter(std::unique_ptr<Comparison> comparison, std::string name, ScanOptions scans,
+                       LineBuffer buffer)
+    : sink_(std::move(comparison)),
+      name_(std::move(name)),
+      scans_(scans),
+      buffer_(std::move(buffer)) {}
+
+LineWriter::~LineWriter() {
+  const FileHandle* file = std::get_if<FileHandle>(&sink_);
+  if (file == nullptr || *file == NoFile) return;  // a comparison closes its own file
+  WriteAll(*file, buffer_.bytes.get(), held_);
+  CloseFileHandle(*file);
+}
+
+FileHandle LineWriter::File() const {
+  const FileHandle* file = std::get_if<FileHandle>(&sink_);
+  return file != nullptr ? *file : NoFile;
+}
+
+std::unique_ptr<LineWriter> OpenOutputForWriting(const std::string& path, const std::string& name,
+                                                 ScanOptions scans, LineBuffers& buffers) {
+  FileHandle file = OpenPath(path, Opening::Empty);
+  // A FIFO is opened without waiting for a reader, so that a run in a
+  // script never hangs; the system's own words for that would mislead.
+  if (file == NoFile && errno == ENXIO)
+    throw Refusal{"Cannot create " + name + ": no program is reading this FIFO."};
+  if (file == NoFile) Refused("create", name);
+  return std::make_unique<LineWriter>(file, name, scans, buffers.Take());
+}
+
+// Writes bytes to the file, or compares them with the file's next bytes.
+void LineWriter::Put(const char* data, std::size_t size) {
+  if (const FileHandle* file = std::get_if<FileHandle>(&sink_)) {
+    if (!WriteAll(*file, data, size)) Refused("write", name_);
+  } else {
+    std::get<std::unique_ptr<Comparison>>(sink_)->Compare(data, size);
+  }
+}
+
+void LineWriter::Flush() {
+  Put(buffer_.bytes.get(), held_);
+  held_ = 0;
+}
+
+// Writes out what the buffer holds and then bytes, in one call where the
+// system takes them whole.
+void LineWriter::FlushWith(std::string_view bytes) {
+  const FileHandle* file = std::get_if<FileHandle>(&sink_);
+  if (file == nullptr) {
+    Flush();
+    Put(bytes.data(), bytes.size());
+    return;
+  }
+  if (!WriteBoth(*file, {buffer_.bytes.get(), held_}, bytes)) Refused("write", name_);
+  held_ = 0;
+}
+
+void LineWriter::Close(LineBuffers& buffers) {
+  Flush();
+  buffers.Give(std::move(buffer_));
+  if (FileHandle* file = std::get_if<FileHandle>(&sink_)) {
+    FileHandle closing = *file;
+    *file = NoFile;
+    if (!CloseFileHandle(closing)) Refused("close", name_);
+  } else {
+    std::get<std::unique_ptr<Comparison>>(sink_).reset();
+  }
+}
+
+Difference LineWriter::FinishComparing(LineBuffers& buffers) {
+  Flush();
+  buffers.Give(std::move(buffer_));
+  auto* comparison = std::get_if<std::unique_ptr<Comparison>>(&sink_);
+  if (comparison == nullptr || !*comparison) return {};
+  Difference difference = (*comparison)->Finish();
+  comparison->reset();
+  return difference;
+}
+
+// Bytes added to what the buffer holds; more than it takes go straight out.
+void LineWriter::Gather(std::string_view bytes) {
+  if (held_ + bytes.size() > BufferSize) {
+    Flush();
+    if (bytes.size() > BufferSize) {
+      Put(bytes.data(), bytes.size());
+      return;
+    }
+  }
+  std::memcpy(buffer_.bytes.get() + held_, bytes.data(), bytes.size());
+  held_ += bytes.size();
+}
+
+// Lines that end with CR LF or LF alone, copied with a CR put before each lone
+// LF (every LF, when no line ends with CR LF). Each piece is taken small
+// enough for its copy to fit whatever its lines.
+void LineWriter::WriteWithCrLf(std::string_view lines, bool everyLineFeed) {
+  bool crBefore = false;
+  while (!lines.empty()) {
+    if (BufferSize - held_ < 256) Flush();
+    std::size_t size = std::min(lines.size(), (BufferSize - held_ - 64) / 2);
+    char* to = buffer_.bytes.get() + held_;
+    held_ += (everyLineFeed ? ExpandEveryLineFeed(lines.data(), size, scans_.wide, to)
+                            : ExpandLineFeeds(lines.data(), size, crBefore, scans_.wide, to)) -
+             to;
+    crBefore = lines[size - 1] == '\r';
+    lines.remove_prefix(size);
+  }
+}
+
+// Lines with small mode's cut made in each. Each piece ends at a line end,
+// so that blanks in front of a cut are still in the buffer when the cut
+// drops them, and is taken small enough for its copy to fit.
+void LineWriter::WriteWithoutComments(std::string_view lines) {
+  while (!lines.empty()) {
+    if (BufferSize - held_ < 256) Flush();
+    std::size_t room = (BufferSize - held_ - 64) / 3 * 2;
+    std::size_t size = lines.size();
+    if (size > room) {
+      const char* lineFeed = LastLineFeed(lines.data(), room);
+      if (lineFeed == nullptr && held_ > 0) {
+        Flush();
+        continue;
+      }
+      if (lineFeed == nullptr) {
+        // One line longer than the buffer holds: cut in memory of its own.
+        size = static_cast<std::size_t>(
+            static_cast<const char*>(std::memchr(lines.data() + room, '\n', size - room)) -
+            lines.data() + 1);
+        std::string copy(size / 2 * 3 + 128, '\0');
+        char* end = CutComments(lines.data(), size, scans_.wide, copy.data());
+        Gather({copy.data(), static_cast<std::size_t>(end - copy.data())});
+        lines.remove_prefix(size);
+        continue;
+      }
+      size = static_cast<std::size_t>(lineFeed - lines.data() + 1);
+    }
+    char* to = buffer_.bytes.get() + held_;
+    held_ += CutComments(lines.data(), size, scans_.wide, to) - to;
+    lines.remove_prefix(size);
+  }
+}
+
+void LineWriter::WriteLine(std::string_view text) {
+  if (held_ + text.size() + 2 > BufferSize) {
+    Flush();
+    if (text.size() + 2 > BufferSize) {
+      Put(text.data(), text.size());
+      text = {};
+    }
+  }
+  char* bytes = buffer_.bytes.get();
+  if (!text.empty()) std::memcpy(bytes + held_, text.data(), text.size());
+  held_ += text.size();
+  bytes[held_++] = '\r';
+  bytes[held_++] = '\n';
+}
+
+void LineWriter::WriteLines(std::string_view lines) {
+  if (!lines.empty()) Gather(lines);
+}
+
+void LineWriter::WritePlainLines(const PlainRun& run) {
   if (run.Lines.empty()) return;
-  FileSlot& slot = SlotOf(files, number);
-  bool wide = files.WideScan;
+  bool wide = scans_.wide;
   if (!run.LineFeedEnds && run.EmptyInsideCount != 0) {
     // A run is no longer than a read buffer, so it fits once the buffer is
     // written out; its copy is no longer than the run.
-    if (slot.pos + run.Lines.size() > BufferSize) Flush(slot);
-    char* to = slot.buffer.get() + slot.pos;
-    slot.pos += CopyWithoutEmptyLines(run.Lines.data(), run.Lines.size(), run.EmptyInside,
-                                      run.EmptyInsideCount, wide, to) -
-                to;
+    if (held_ + run.Lines.size() > BufferSize) Flush();
+    char* to = buffer_.bytes.get() + held_;
+    held_ += CopyWithoutEmptyLines(run.Lines.data(), run.Lines.size(), run.EmptyInside,
+                                   run.EmptyInsideCount, wide, to) -
+             to;
     return;
   }
   if (run.LineFeedEnds) {
     // Each stretch between the empty lines gets its CRs in one copy where the
     // buffer has room for its worst case, as WriteWithCrLf takes it.
     ForEachStretch(run, [&](std::string_view lines) {
-      if (2 * lines.size() + 64 > BufferSize - slot.pos) {
-        Flush(slot);
+      if (2 * lines.size() + 64 > BufferSize - held_) {
+        Flush();
         if (2 * lines.size() + 64 > BufferSize) {
-          WriteWithCrLf(slot, lines, run.OnlyLineFeedEnds, wide);
+          WriteWithCrLf(lines, run.OnlyLineFeedEnds);
           return;
         }
       }
-      char* to = slot.buffer.get() + slot.pos;
-      slot.pos +=
+      char* to = buffer_.bytes.get() + held_;
+      held_ +=
           (run.OnlyLineFeedEnds ? ExpandEveryLineFeed(lines.data(), lines.size(), wide, to)
                                 : ExpandLineFeeds(lines.data(), lines.size(), false, wide, to)) -
           to;
@@ -159,20 +239,18 @@ void WritePlainLines(FileTable& files, int number, const PlainRun& run) {
   // Lines that all end with CR LF, none of them empty, as they stand.
   std::string_view lines = run.Lines;
   if (lines.size() >= DirectRunSize) {
-    FlushWith(slot, lines);
+    FlushWith(lines);
   } else {
     // Shorter than the buffer, so it fits once the buffer is written out.
-    if (slot.pos + lines.size() > BufferSize) Flush(slot);
-    std::memcpy(slot.buffer.get() + slot.pos, lines.data(), lines.size());
-    slot.pos += lines.size();
+    if (held_ + lines.size() > BufferSize) Flush();
+    std::memcpy(buffer_.bytes.get() + held_, lines.data(), lines.size());
+    held_ += lines.size();
   }
 }
 
-void WriteLinesWithoutComments(FileTable& files, int number, const PlainRun& run) {
+void LineWriter::WriteLinesWithoutComments(const PlainRun& run) {
   if (run.Lines.empty()) return;
-  FileSlot& slot = SlotOf(files, number);
-  bool wide = files.WideScan;
   ForEachStretch(run, [&](std::string_view lines) {
-    if (!lines.empty()) WriteWithoutComments(slot, lines, wide);
+    if (!lines.empty()) WriteWithoutComments(lines);
   });
 }

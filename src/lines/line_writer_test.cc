@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -15,7 +16,7 @@
 
 namespace {
 
-class LineWriterTest : public PlatformTest {};
+class LineWriterTest : public LinesTest {};
 
 TEST_F(LineWriterTest, WriteLineAddsCrLfAndWritesLongLinesWhole) {
   const std::vector<std::string> lines = {
@@ -28,10 +29,9 @@ TEST_F(LineWriterTest, WriteLineAddsCrLfAndWritesLongLinesWhole) {
       std::string(3 * ReadBufferSize, 'i'),
       Bytes("\0Z\032"),
   };
-  int number = LowestFreeFileNumber(files_);
-  OpenOutputForWriting(files_, number, "out.txt", "out.txt");
-  for (const std::string& line : lines) WriteLine(files_, number, line);
-  CloseFileNumber(files_, number);
+  std::unique_ptr<LineWriter> out = Write("out.txt");
+  for (const std::string& line : lines) out->WriteLine(line);
+  out->Close(buffers_);
   EXPECT_TRUE(ReadFile("out.txt") == CrLf(lines)) << "the written bytes differ";
 }
 
@@ -56,7 +56,7 @@ TEST(ExpandLineFeeds, PutsCrBeforeEachLoneLineFeed) {
   for (int k = 0; k < 700; ++k) text += "ab\r\n\n"[random() % 5];
   const std::string trap(128, '\n');  // read past the end, never copied
   std::vector<bool> ways = {false};
-  if (FileTable().WideScan) ways.push_back(true);
+  if (WideScanAvailable()) ways.push_back(true);
   for (bool wide : ways) {
     for (std::size_t start : {0, 1, 63, 64, 65, 200}) {
       for (std::size_t size = 0; start + size <= 500; size += size < 140 ? 1 : 37) {
@@ -80,7 +80,7 @@ TEST(ExpandEveryLineFeed, PutsCrBeforeEveryLineFeed) {
   for (int k = 0; k < 700; ++k) text += "ab\n"[random() % 3];
   const std::string trap(128, '\n');
   std::vector<bool> ways = {false};
-  if (FileTable().WideScan) ways.push_back(true);
+  if (WideScanAvailable()) ways.push_back(true);
   for (bool wide : ways) {
     for (std::size_t start : {0, 1, 63, 64, 65, 200}) {
       for (std::size_t size = 0; start + size <= 500; size += size < 140 ? 1 : 37) {
@@ -105,7 +105,7 @@ TEST(CopyWithoutEmptyLines, LeavesOutTheEmptyLinesNoted) {
   while (text.size() < 700) text += kLines[random() % 5];
   const std::string trap(128, '\n');
   std::vector<bool> ways = {false};
-  if (FileTable().WideScan) ways.push_back(true);
+  if (WideScanAvailable()) ways.push_back(true);
   for (bool wide : ways) {
     for (std::size_t start = 0; start < 200; start = text.find('\n', start) + 1) {
       std::size_t size = text.rfind('\n', start + 500) + 1 - start;
@@ -168,7 +168,7 @@ TEST(CutComments, CutsEachLineAsTheLineRuleSays) {
   }
   const std::string trap(128, ';');  // read past the end, never copied
   std::vector<bool> ways = {false};
-  if (FileTable().WideScan) ways.push_back(true);
+  if (WideScanAvailable()) ways.push_back(true);
   for (bool wide : ways) {
     for (std::size_t start = 0; start < text.size(); start = text.find('\n', start) + 1) {
       for (std::size_t end = start; end < text.size() && end < start + 400;
@@ -225,18 +225,17 @@ TEST_F(LineWriterTest, WritePlainLinesWritesEveryLineEndAsCrLf) {
   for (const Case& c : kCases) {
     for (std::size_t held = 0; held < 12; ++held) {
       SCOPED_TRACE(testing::Message() << c.what << ", " << held << " bytes held");
-      int number = LowestFreeFileNumber(files_);
-      OpenOutputForWriting(files_, number, "out.txt", "out.txt");
+      std::unique_ptr<LineWriter> out = Write("out.txt");
       const std::string before(ReadBufferSize - 5000 + held, 'h');
-      WriteLines(files_, number, before);
+      out->WriteLines(before);
       std::string buffer = c.run + std::string(128, '\n');
       PlainRun run;
       run.Lines = std::string_view(buffer).substr(0, c.run.size());
       run.LineFeedEnds = c.lineFeedEnds;
       run.OnlyLineFeedEnds = c.onlyLineFeedEnds;
-      WritePlainLines(files_, number, run);
-      WritePlainLines(files_, number, run);
-      CloseFileNumber(files_, number);
+      out->WritePlainLines(run);
+      out->WritePlainLines(run);
+      out->Close(buffers_);
       std::string expected = WithCrLf(c.run, false);
       EXPECT_TRUE(ReadFile("out.txt") == before + expected + expected)
           << "the written bytes differ";
@@ -260,15 +259,14 @@ TEST_F(LineWriterTest, WriteLinesWithoutCommentsCutsAcrossPieces) {
   for (const std::string& run : {lines, longLine, lines.substr(0, lines.find('\n', 3000) + 1)}) {
     for (std::size_t held : {0, 1, 7, 5000, 130000}) {
       SCOPED_TRACE(testing::Message() << run.size() << " bytes, " << held << " bytes held");
-      int number = LowestFreeFileNumber(files_);
-      OpenOutputForWriting(files_, number, "out.txt", "out.txt");
+      std::unique_ptr<LineWriter> out = Write("out.txt");
       const std::string before(held, 'h');
-      WriteLines(files_, number, before);
+      out->WriteLines(before);
       std::string buffer = run + std::string(128, '\n');
       PlainRun plain;
       plain.Lines = std::string_view(buffer).substr(0, run.size());
-      WriteLinesWithoutComments(files_, number, plain);
-      CloseFileNumber(files_, number);
+      out->WriteLinesWithoutComments(plain);
+      out->Close(buffers_);
       EXPECT_TRUE(ReadFile("out.txt") == before + CutPlainly(run)) << "the written bytes differ";
       ASSERT_EQ(0, unlink("out.txt"));
     }

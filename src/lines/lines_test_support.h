@@ -1,14 +1,15 @@
-// Shared by the tests of the DOS stand-ins: a scratch directory with its own
-// table of file numbers and listings, and helpers for bytes and descriptors.
-// Header-only, so the test sources alone make up the test binary.
-#ifndef BRINDLE_PLATFORM_PLATFORM_TEST_SUPPORT_H_
-#define BRINDLE_PLATFORM_PLATFORM_TEST_SUPPORT_H_
+// Shared by the tests of line reading and writing, and of the files below
+// them: helpers for bytes, descriptors and refusals, and a scratch directory
+// with the buffers of one run. Header-only, so the test sources alone make
+// up the test binary.
+#ifndef BRINDLE_LINES_LINES_TEST_SUPPORT_H_
+#define BRINDLE_LINES_LINES_TEST_SUPPORT_H_
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
-#include "files/names.h"
 #include "lines/lines.h"
 #include "os/os.h"
 #include "support.h"
@@ -36,11 +37,19 @@ inline std::string RefusalOf(const std::function<void()>& attempt) {
   return "<nothing thrown>";
 }
 
-// Each test has its own table of file numbers and its own listings, as a run has.
-class PlatformTest : public ScratchTest {
+// Each test has its own buffers, as a run has, and scans as the processor
+// lets a run scan. Files are opened at their paths, as resolved names.
+class LinesTest : public ScratchTest {
  protected:
-  FileTable files_;
-  DirectoryListings listings_;
+  std::unique_ptr<LineReader> Read(const std::string& path) {
+    return OpenForReading(path, path, scans_, buffers_);
+  }
+  std::unique_ptr<LineWriter> Write(const std::string& path) {
+    return OpenOutputForWriting(path, path, scans_, buffers_);
+  }
+
+  const ScanOptions scans_{WideScanAvailable()};
+  LineBuffers buffers_;
 };
 
-#endif  // BRINDLE_PLATFORM_PLATFORM_TEST_SUPPORT_H_
+#endif  // BRINDLE_LINES_LINES_TEST_SUPPORT_H_

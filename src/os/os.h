@@ -5,8 +5,10 @@
 #ifndef BRINDLE_OS_OS_H_
 #define BRINDLE_OS_OS_H_
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,11 @@
 struct Refusal {
   std::string reason;
 };
+
+// Ends the run for a refusal: what was tried on which file, and errno's reason.
+[[noreturn]] inline void Refused(const std::string& what, const std::string& name) {
+  throw Refusal{"Cannot " + what + " " + name + ": " + std::strerror(errno) + "."};
+}
 
 // The identity of an existing file, however named: letter case, "./", links.
 struct FileId {

@@ -328,8 +328,24 @@ __attribute__((always_inline)) inline RunEnd PlainRunEnd(const char* data, std::
               (faults & (0 - faults) & last.faults) != 0};
     bool lineFeedsAlone = (last.loneLineFeeds & ahead) != 0;
     std::size_t from = block + 64;
-    std::size_t stop =
-        lineFeedsAlone ? LineFeedSweep(data, from, end, notes) : CrLfSweep(data, from, end, notes);
+    std::size_t stop;
+    if (lineFeedsAlone) {
+      stop = LineFeedSweep(data, from, end, notes);
+      // A sweep of LF lines stops at a CR but takes the LF in front of it,
+      // so an empty CR LF line just after the swept blocks is noted here:
+      // the LF it follows is theirs, and the block it starts in, judged bit
+      // by bit next, does not note it again. With no room left, that last
+      // block is judged bit by bit too, and its empty lines end the run.
+      if (KeepEmpty && stop != from && data[stop - 1] == '\n' && data[stop] == '\r') {
+        if (notes.count < EmptyLineRoom) {
+          notes.starts[notes.count++] = static_cast<std::uint32_t>(stop - pos);
+        } else {
+          stop -= 64;
+        }
+      }
+    } else {
+      stop = CrLfSweep(data, from, end, notes);
+    }
     for (std::size_t swept = stop; swept != from;) {
       swept -= 64;
       if (std::uint64_t lineFeeds = LineFeeds(data + swept)) {

@@ -34,9 +34,7 @@ TEST(ExpandLineFeeds, PutsCrBeforeEachLoneLineFeed) {
   const Case kCases[] = {
       {"CR, LF and other bytes", 5, "ab\r\n\n", ExpandLineFeeds},
       // Lines without CR: every LF is given its CR.
-      {"LF alone, every LF expanded",
-       6,
-       "ab\n",
+      {"LF alone, every LF expanded", 6, "ab\n",
        [](const char* from, std::size_t size, bool, bool wide, char* to) {
          return ExpandEveryLineFeed(from, size, wide, to);
        }},
@@ -109,6 +107,24 @@ TEST(CountLineFeeds, CountsEveryLineFeedAtAnyLengthAndOffset) {
     }
   }
   EXPECT_EQ(4080u, CountLineFeeds(std::string(4080, '\n')));  // each counter at 255
+}
+
+// The count goes sixteen bytes a step, and one lane of the step counts the
+// same place of every sixteen bytes: lines that all end at the same place
+// fill one lane's counter, which must be emptied before its 256th LF, and
+// in no step later than that.
+TEST(CountLineFeeds, CountsLinesThatFillOneLaneAcrossManySteps) {
+  for (std::size_t lineSize : {16, 32}) {
+    for (std::size_t lines : {255, 256, 257, 300, 511, 512, 513, 1000}) {
+      SCOPED_TRACE(testing::Message() << lines << " lines of " << lineSize << " bytes");
+      std::string text;
+      for (std::size_t k = 0; k < lines; ++k) text += std::string(lineSize - 2, 'x') + "\r\n";
+      EXPECT_EQ(lines, CountLineFeeds(text));
+      // Each LF in lane 0 instead, and a step less of lead-in.
+      EXPECT_EQ(lines, CountLineFeeds(std::string_view(text).substr(lineSize - 1)));
+    }
+  }
+  EXPECT_EQ(300u * 16, CountLineFeeds(std::string(300 * 16, '\n')));
 }
 
 }  // namespace

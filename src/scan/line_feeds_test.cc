@@ -20,6 +20,12 @@ std::vector<bool> Widths() {
   return ways;
 }
 
+// ExpandEveryLineFeed as ExpandLineFeeds is called; the texts it is given
+// hold no CR, so no CR stands before them.
+char* ExpandEvery(const char* from, std::size_t size, bool, bool wide, char* to) {
+  return ExpandEveryLineFeed(from, size, wide, to);
+}
+
 // Both copies that put a CR in front of LFs, each on a text of its own kind,
 // 16 and 32 bytes at a time: pieces of any length from any offset (so CR and
 // LF fall on every place in a block and on both sides of its edges), and
@@ -33,11 +39,14 @@ TEST(ExpandLineFeeds, PutsCrBeforeEachLoneLineFeed) {
   };
   const Case kCases[] = {
       {"CR, LF and other bytes", 5, "ab\r\n\n", ExpandLineFeeds},
+      // Long lines, so that lone LFs stand more than 32 bytes apart and each
+      // piece between them is moved whole.
+      {"long lines", 8, "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n\n",
+       ExpandLineFeeds},
       // Lines without CR: every LF is given its CR.
-      {"LF alone, every LF expanded", 6, "ab\n",
-       [](const char* from, std::size_t size, bool, bool wide, char* to) {
-         return ExpandEveryLineFeed(from, size, wide, to);
-       }},
+      {"LF alone, every LF expanded", 6, "ab\n", ExpandEvery},
+      {"long LF lines, every LF expanded", 9,
+       "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ\n", ExpandEvery},
   };
   const std::string trap(128, '\n');  // read past the end, never copied
   for (const Case& c : kCases) {

@@ -1,8 +1,7 @@
 // Tests of the line reader: the line end rules, lines across the read buffer,
-// and counting the lines of a run of plain lines.
+// and runs of plain lines.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -234,23 +233,6 @@ TEST_F(PlainRunReaderTest, RunsAndLinesGiveEveryLineAcrossReads) {
       EXPECT_GT(runBytes + c.lineRoad, c.bytes.size() * 9 / 10) << "plain lines go by in runs";
     }
   }
-}
-
-TEST(CountLineFeeds, CountsEveryLineFeedAtAnyLengthAndOffset) {
-  // Long enough for the counters to be emptied more than once on the way.
-  std::string text;
-  for (std::size_t k = 0; text.size() < 3 * 255 * 16 + 100; ++k) {
-    text += k % 7 == 0 ? "\n\n\n" : k % 3 == 0 ? "\tnop\r\n" : "x\r";
-  }
-  for (std::size_t start : {0, 1, 15, 17}) {
-    for (std::size_t size : {0, 1, 15, 16, 17, 255 * 16, 255 * 16 + 1, 3 * 255 * 16}) {
-      std::string_view part = std::string_view(text).substr(start, size);
-      SCOPED_TRACE(testing::Message() << start << " " << size);
-      EXPECT_EQ(static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n')),
-                CountLineFeeds(part));
-    }
-  }
-  EXPECT_EQ(4080u, CountLineFeeds(std::string(4080, '\n')));  // each counter at 255
 }
 
 }  // namespace

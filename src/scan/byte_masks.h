@@ -1,15 +1,11 @@
 // Inside the platform layer: what the byte scans share, where CR, LF and the
-// rare bytes stand in a block of 64 bytes and how a block is moved.
+// rare bytes stand in a block of 64 bytes and how a block is moved, sixteen
+// bytes at a time; masks_avx2.h holds the same for the 32-byte scans.
 #ifndef BRINDLE_PLATFORM_BYTE_MASKS_H_
 #define BRINDLE_PLATFORM_BYTE_MASKS_H_
 
 #include <cstdint>
 #include <cstring>
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(BRINDLE_FALLBACKS)
-#include <immintrin.h>
-#define BRINDLE_WIDE_SCAN 1
-#endif
 
 #include "scan/byte_lanes.h"
 #include "scan/scan.h"
@@ -55,43 +51,6 @@ __attribute__((always_inline)) inline ByteMasks NarrowMasks(const char* p) {
   return m;
 }
 
-#if defined(BRINDLE_WIDE_SCAN)
-// The same, thirty-two bytes at a time, on processors with AVX2.
-template <LineMark Mark>
-__attribute__((target("avx2"))) ByteMasks WideMasks(const char* p) {
-  ByteMasks m;
-  const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
-  const __m256i nul = _mm256_setzero_si256(), ctrlZ = _mm256_set1_epi8(CtrlZ);
-  const __m256i semicolon = _mm256_set1_epi8(';'), hash = _mm256_set1_epi8('#');
-  auto bits = [](__m256i hits, int part) __attribute__((target("avx2"))) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hits)))
-           << (32 * part);
-  };
-  __m256i rareParts[2];
-  for (int part = 0; part < 2; ++part) {
-    const char* at = p + 32 * part;
-    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    m.cr |= bits(_mm256_cmpeq_epi8(bytes, cr), part);
-    m.lf |= bits(_mm256_cmpeq_epi8(bytes, lf), part);
-    __m256i found = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, nul), _mm256_cmpeq_epi8(bytes, ctrlZ));
-    if constexpr (Mark == LineMark::Semicolon)
-      found = _mm256_or_si256(found, _mm256_cmpeq_epi8(bytes, semicolon));
-    if constexpr (Mark == LineMark::Directive) {
-      __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-      found = _mm256_or_si256(found, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, semicolon),
-                                                      _mm256_cmpeq_epi8(next, hash)));
-    }
-    rareParts[part] = found;
-  }
-  if (!_mm256_testz_si256(_mm256_or_si256(rareParts[0], rareParts[1]),
-                          _mm256_or_si256(rareParts[0], rareParts[1]))) {
-    m.rare = bits(rareParts[0], 0) | bits(rareParts[1], 1);
-  }
-  return m;
-}
-
-#endif
-
 // The LFs of a block that no CR stands before; crBefore is the byte before
 // bit 0.
 inline std::uint64_t LoneLineFeeds(const ByteMasks& m, std::uint64_t crBefore) {
@@ -103,16 +62,6 @@ inline std::uint64_t LoneLineFeeds(const ByteMasks& m, std::uint64_t crBefore) {
 __attribute__((always_inline)) inline void NarrowCopy(char* to, const char* from) {
   std::memcpy(to, from, 64);
 }
-
-#if defined(BRINDLE_WIDE_SCAN)
-// The same, 32 bytes a move.
-__attribute__((target("avx2"))) inline void WideCopy(char* to, const char* from) {
-  for (int part = 0; part < 2; ++part) {
-    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * part));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32 * part), bytes);
-  }
-}
-#endif
 
 }  // namespace
 

@@ -26,6 +26,7 @@
 #include "fuzz_support.h"
 #include "lines/lines.h"
 #include "scan/scan.h"
+#include "scan/scan_test_support.h"
 
 namespace {
 
@@ -145,36 +146,11 @@ void CheckExpansion(std::string_view lines, bool crBefore) {
   }
 }
 
-// Small mode's cut of one line the plain way: the text up to its first ";"
-// outside double quotes, spaces in front of the cut removed when the line
-// holds a ";" anywhere.
-std::string CutPlainly(std::string_view line) {
-  std::string text;
-  bool inQuotes = false;
-  for (char c : line) {
-    if (c == ';' && !inQuotes) break;
-    if (c == '"') inQuotes = !inQuotes;
-    text += c;
-  }
-  if (line.find(';') != std::string_view::npos) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-  }
-  return text;
-}
-
 // CutComments over a run, 16 and (where the processor can) 32 bytes at a
 // time, against the plain way line by line: a line left empty goes, the
 // others end with CR LF. The 128 bytes after lines must be readable.
 void CheckCut(std::string_view lines) {
-  std::string expected;
-  for (std::string_view rest = lines; !rest.empty();) {
-    std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::string text = CutPlainly(line);
-    if (!text.empty()) expected += text + "\r\n";
-    rest.remove_prefix(end + 1);
-  }
+  const std::string expected = CutPlainly(lines);
   std::string copy(lines.size() * 3 / 2 + 64, '\0');
   for (bool wide : {false, ProcessorScansWide}) {
     char* end = CutComments(lines.data(), lines.size(), wide, copy.data());
@@ -186,7 +162,8 @@ void CheckCut(std::string_view lines) {
 // LengthWithoutComment on one line read by the line rules.
 void CheckLineCut(std::string_view line) {
   static std::string scratch;
-  Check(LengthWithoutComment(line, scratch) == CutPlainly(line).size(),
+  const std::string cut = CutPlainly(std::string(line) + "\n");  // with CR LF, unless empty
+  Check(LengthWithoutComment(line, scratch) == (cut.empty() ? 0 : cut.size() - 2),
         "a line is cut as the plain way cuts it");
 }
 

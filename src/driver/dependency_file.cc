@@ -9,12 +9,6 @@
 
 namespace {
 
-// The directory part of a resolved path, "" for a bare name.
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
 // Two resolved paths of which neither names a file yet name the same one:
 // the same directory, and the same last component, letter case ignored as a
 // name is looked up.

@@ -23,12 +23,6 @@ std::string TempNameFor(std::int32_t counter) {
   return std::string(8 - std::min<std::size_t>(8, digits.size()), '0') + digits + ".TMP";
 }
 
-// The directory part of a resolved path, ending in "/"; "" for a bare name.
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
 // An output that is missing or a regular file is written to a temporary made
 // beside the file it becomes, so a failed run never touches that file.
 // Where that directory takes no new file, an existing output is written in

@@ -176,8 +176,7 @@ bool ChangeEntry(DirectoryListing& listing, const std::string& name, bool made) 
 // Every listing of the directory that holds path, however it was named, is
 // changed; a change that cannot be followed forgets them all.
 void NoteChange(DirectoryListings& listings, const std::string& path, bool made) {
-  std::size_t slash = path.find_last_of('/');
-  std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string directory = DirectoryOf(path);
   std::string name = path.substr(directory.size());
   if (name.empty() || IsDotOrDotDot(name) || listings.ByDirectory.empty()) return;
   FileId id;
@@ -247,6 +246,11 @@ bool CaseBlindEqual::operator()(const std::string& a, const std::string& b) cons
 }
 
 // Most names hold neither double quotes nor backslashes.
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
 std::string PlainPath(const std::string& name) {
   if (IsPlainPath(name)) return name;
   std::string path;
@@ -333,8 +337,7 @@ bool DirectoryHas(DirectoryListings& listings, const std::string& directory,
 // spelling; the listing gives the one on disk. A listing that has not seen
 // a file made since would name another, so the identities must agree.
 std::string SpeltOnDisk(DirectoryListings& listings, const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string directory = DirectoryOf(path);
   std::string name = path.substr(directory.size());
   if (name.empty() || IsDotOrDotDot(name)) return path;
   DirectoryListing& listing = ListingOf(listings, directory);

@@ -50,6 +50,9 @@ struct DirectoryListings {
 // The name found case-insensitively, as described above.
 std::string ResolveName(DirectoryListings& listings, const std::string& name);
 
+// The directory part of a resolved path, ending in "/"; "" for a bare name.
+std::string DirectoryOf(const std::string& path);
+
 // The name as a path, letter case kept: double quotes removed, "\" as "/".
 std::string PlainPath(const std::string& name);
 

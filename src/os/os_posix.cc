@@ -1,4 +1,4 @@
-// The platform layer's calls on a POSIX system: descriptors, stat, readdir,
+// The system's calls on a POSIX system: descriptors, stat, readdir,
 // the clock and the command line as the process gets them.
 #include <dirent.h>
 #include <errno.h>

@@ -1,4 +1,4 @@
-// The platform layer's calls on Windows: handles opened through "\\?\" full
+// The system's calls on Windows: handles opened through "\\?\" full
 // paths, directory listings from FindFirstFileW, identity from the volume's
 // serial number and the file's index, the clock and the command line.
 // shellapi.h needs what windows.h declares.

@@ -1,7 +1,7 @@
-// Inside the platform layer on Windows: resolved names as the system takes
+// Inside os/ on Windows: resolved names as the system takes
 // them, UTF-8 outside and UTF-16 inside.
-#ifndef BRINDLE_PLATFORM_WIDE_PATH_WIN32_H_
-#define BRINDLE_PLATFORM_WIDE_PATH_WIN32_H_
+#ifndef BRINDLE_OS_WIDE_PATH_WIN32_H_
+#define BRINDLE_OS_WIDE_PATH_WIN32_H_
 
 #include <string>
 #include <string_view>
@@ -15,4 +15,4 @@ std::string NarrowText(std::wstring_view text);
 // called nul.s or con.s is that file, not a device.
 std::wstring FullWidePath(const std::string& path);
 
-#endif  // BRINDLE_PLATFORM_WIDE_PATH_WIN32_H_
+#endif  // BRINDLE_OS_WIDE_PATH_WIN32_H_

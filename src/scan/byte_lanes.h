@@ -1,7 +1,7 @@
-// Inside the platform layer: sixteen bytes compared and combined lane by
+// Inside scan/: sixteen bytes compared and combined lane by
 // lane, the one vector shape the byte scans are written in.
-#ifndef BRINDLE_PLATFORM_BYTE_LANES_H_
-#define BRINDLE_PLATFORM_BYTE_LANES_H_
+#ifndef BRINDLE_SCAN_BYTE_LANES_H_
+#define BRINDLE_SCAN_BYTE_LANES_H_
 
 #include <cstdint>
 #include <cstring>
@@ -54,4 +54,4 @@ __attribute__((always_inline)) inline std::uint64_t BlockMask(const Bytes16 (&hi
 
 }  // namespace
 
-#endif  // BRINDLE_PLATFORM_BYTE_LANES_H_
+#endif  // BRINDLE_SCAN_BYTE_LANES_H_

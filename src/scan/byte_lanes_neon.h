@@ -1,7 +1,7 @@
-// Inside the platform layer: the lane masks and sums of byte_lanes.h on
+// Inside scan/: the lane masks and sums of byte_lanes.h on
 // arm64, which has no byte mask instruction: NEON narrows and adds instead.
-#ifndef BRINDLE_PLATFORM_BYTE_LANES_NEON_H_
-#define BRINDLE_PLATFORM_BYTE_LANES_NEON_H_
+#ifndef BRINDLE_SCAN_BYTE_LANES_NEON_H_
+#define BRINDLE_SCAN_BYTE_LANES_NEON_H_
 
 #include <arm_neon.h>
 
@@ -44,4 +44,4 @@ __attribute__((always_inline)) inline std::size_t SumOfLanes(Counts16 counts) {
 
 }  // namespace
 
-#endif  // BRINDLE_PLATFORM_BYTE_LANES_NEON_H_
+#endif  // BRINDLE_SCAN_BYTE_LANES_NEON_H_

@@ -1,7 +1,7 @@
-// Inside the platform layer: the lane masks and sums of byte_lanes.h, lane
+// Inside scan/: the lane masks and sums of byte_lanes.h, lane
 // by lane, for processors with neither SSE2 nor NEON (such as s390x).
-#ifndef BRINDLE_PLATFORM_BYTE_LANES_PLAIN_H_
-#define BRINDLE_PLATFORM_BYTE_LANES_PLAIN_H_
+#ifndef BRINDLE_SCAN_BYTE_LANES_PLAIN_H_
+#define BRINDLE_SCAN_BYTE_LANES_PLAIN_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -35,4 +35,4 @@ inline std::size_t SumOfLanes(Counts16 counts) {
 
 }  // namespace
 
-#endif  // BRINDLE_PLATFORM_BYTE_LANES_PLAIN_H_
+#endif  // BRINDLE_SCAN_BYTE_LANES_PLAIN_H_

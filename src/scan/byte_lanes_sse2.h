@@ -1,7 +1,7 @@
-// Inside the platform layer: the lane masks and sums of byte_lanes.h on
+// Inside scan/: the lane masks and sums of byte_lanes.h on
 // x86-64, from SSE2's byte mask and sum of absolute differences.
-#ifndef BRINDLE_PLATFORM_BYTE_LANES_SSE2_H_
-#define BRINDLE_PLATFORM_BYTE_LANES_SSE2_H_
+#ifndef BRINDLE_SCAN_BYTE_LANES_SSE2_H_
+#define BRINDLE_SCAN_BYTE_LANES_SSE2_H_
 
 #include <emmintrin.h>
 
@@ -37,4 +37,4 @@ __attribute__((always_inline)) inline std::size_t SumOfLanes(Counts16 counts) {
 
 }  // namespace
 
-#endif  // BRINDLE_PLATFORM_BYTE_LANES_SSE2_H_
+#endif  // BRINDLE_SCAN_BYTE_LANES_SSE2_H_

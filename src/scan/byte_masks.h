@@ -1,8 +1,8 @@
-// Inside the platform layer: what the byte scans share, where CR, LF and the
+// Inside scan/: what the byte scans share, where CR, LF and the
 // rare bytes stand in a block of 64 bytes and how a block is moved, sixteen
 // bytes at a time; masks_avx2.h holds the same for the 32-byte scans.
-#ifndef BRINDLE_PLATFORM_BYTE_MASKS_H_
-#define BRINDLE_PLATFORM_BYTE_MASKS_H_
+#ifndef BRINDLE_SCAN_BYTE_MASKS_H_
+#define BRINDLE_SCAN_BYTE_MASKS_H_
 
 #include <cstdint>
 #include <cstring>
@@ -65,4 +65,4 @@ __attribute__((always_inline)) inline void NarrowCopy(char* to, const char* from
 
 }  // namespace
 
-#endif  // BRINDLE_PLATFORM_BYTE_MASKS_H_
+#endif  // BRINDLE_SCAN_BYTE_MASKS_H_

@@ -389,7 +389,7 @@ TEST_F(Faults, FailedCopyBackKeepsTheTemporary) {
   }
 }
 
-// Eight runs started together in one directory, all on the temporary road
+// Eight runs started together in one directory, all on the temporary path
 // (long names): seeded from the same clock, their counters walk over the
 // same names, and exclusive creation must keep each run to its own.
 TEST_F(Faults, EightRunsAtOnceInOneDirectoryKeepToTheirOwnTemporaries) {

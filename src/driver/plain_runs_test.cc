@@ -72,7 +72,7 @@ std::string RandomModule(unsigned seed) {
 }
 
 // The same lines with other line ends: the k-th line end becomes ends[k %
-// ends.size()]. With "\r" alone every line takes the line-by-line road, since
+// ends.size()]. With "\r" alone every line takes the line-by-line path, since
 // a lone CR ends every run; with "\n" alone, or CR LF and LF in turn, the
 // lines go by in runs.
 std::string WithLineEnds(const std::string& module, const std::vector<std::string>& ends) {
@@ -97,7 +97,7 @@ const std::vector<std::string> kLineFeeds = {"\n"};
 const std::vector<std::string> kMixedEnds = {"\r\n", "\n", "\n", "\r\n", "\r\n"};
 
 // Whole runs of plain lines are passed on in one piece; the output must be
-// byte for byte what the line-by-line road gives. Both ways of finding runs
+// byte for byte what the line-by-line path gives. Both ways of finding runs
 // (16 and, where the processor has it, 32 bytes at a time) are tried: a run
 // always takes the processor's own way, so the merges here go through
 // ProcessModule with the way chosen, as a run with the same options makes them.
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Scans, PlainRunTest, testing::Values(false, true),
                          });
 
 // The same modules with CR LF line ends (and the odd other one), with LF
-// alone, and with both in turn, against the line-by-line road.
+// alone, and with both in turn, against the line-by-line path.
 TEST_P(PlainRunTest, PlainRunsGiveWhatLineByLineReadingGives) {
   for (unsigned seed = 1; seed <= 2; ++seed) {
     const std::string modules[] = {RandomModule(seed), RandomModule(seed + 10)};
@@ -289,7 +289,7 @@ TEST_P(PlainRunTest, CountsAndTracedLinesMatchTheOutput) {
 
 // Line ends, empty lines and directives placed just around the end of a read
 // (the reader takes 256 KiB at a time) and the 64-byte blocks it judges, in
-// modules of CR LF lines and of LF lines, against the line-by-line road.
+// modules of CR LF lines and of LF lines, against the line-by-line path.
 TEST_P(PlainRunTest, PlainRunsAtTheEdgeOfARead) {
   const std::string kTails[] = {
       "\r\n\r\nB\r\n", "\r\n;#IFDEF X\r\nB\r\n;#ENDIF\r\n", "\r\r\nB\r\n",

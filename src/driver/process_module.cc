@@ -53,7 +53,7 @@ void PassPlainLines(LineReader& module, LineWriter* output, const LineModes& mod
   bool kept = verdict == LineVerdict::Kept;
   // Small mode cuts the comments off a run's lines as it writes them. A line
   // the cut leaves empty is not written, so where lines are counted one for
-  // one, a line with a ";" takes the line-by-line road instead.
+  // one, a line with a ";" takes the line-by-line path instead.
   bool cut = kept && modes.SmallMode;
   if (cut && lines.countRuns) {
     mark = LineMark::Semicolon;

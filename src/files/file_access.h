@@ -1,4 +1,4 @@
-// The program's only road to files: open and close, the existence test, the
+// The program's only way to files: open and close, the existence test, the
 // temporary names, and the temporary an output is written to.
 #ifndef BRINDLE_FILES_FILE_ACCESS_H_
 #define BRINDLE_FILES_FILE_ACCESS_H_

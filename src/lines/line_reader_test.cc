@@ -138,7 +138,7 @@ TEST_F(PlainRunReaderTest, RunsHoldLinesEndingWithCrLfOrLf) {
       {Bytes("A\n\nB\r\n\r\nC\r\n"),
        LineMark::None,
        {"LF run A\n", "1 empty", "run B\r\n", "1 empty", "run C\r\n", "~"}},
-      // A lone CR, alone or in front of an LF or a CR LF, takes the line road.
+      // A lone CR, alone or in front of an LF or a CR LF, takes the line-by-line path.
       {Bytes("A\nB\rC\n"), LineMark::None, {"LF run A\n", "line B", "LF run C\n", "~"}},
       {Bytes("A\r\r\nB\n"), LineMark::None, {"line A", "1 empty", "LF run B\n", "~"}},
       {Bytes("A\n\rB\n"), LineMark::None, {"LF run A\n", "line ", "LF run B\n", "~"}},

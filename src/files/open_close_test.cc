@@ -222,9 +222,11 @@ TEST_F(FileAccessTest, OutputThatCannotBeWrittenStopsAtTheOpen) {
   }
 }
 
-// When the temporary cannot take the output's place, it is kept: it holds
-// the only complete merge, and the stop names both files.
-TEST_F(FileAccessTest, FailedCopyBackKeepsTheTemporaryAndStops) {
+// When the temporary cannot take the output's place, the run stops (the
+// reasons and the message are PlaceTemporaries' own, in output_file_test),
+// and the temporary is no longer the run's to remove: it holds the only
+// complete merge, so the end of the run keeps it.
+TEST_F(FileAccessTest, ATemporaryThatCouldNotBePlacedOutlivesTheRun) {
   WriteFile("longoutput.s", "OLD\r\n");
   OpenedFile file = Output("LONGOUTPUT.S", "LongOutput.s");
   ASSERT_TRUE(Open(file));
@@ -232,8 +234,7 @@ TEST_F(FileAccessTest, FailedCopyBackKeepsTheTemporaryAndStops) {
   // The output becomes a directory while the run goes on.
   ASSERT_EQ(0, unlink("longoutput.s"));
   ASSERT_EQ(0, mkdir("longoutput.s", 0755));
-  EXPECT_EQ("Cannot copy " + file.actualName + " to LongOutput.s: " + std::strerror(EISDIR) + ".",
-            RefusalOf([&] { CloseFile(files_, file); }));
+  EXPECT_NE("<nothing thrown>", RefusalOf([&] { CloseFile(files_, file); }));
   EXPECT_EQ(1, NextFileNumber(files_)) << "the temporary was closed before";
   EXPECT_EQ("KEPT\r\n", ReadFile(file.actualName));
   AbandonFiles(files_);

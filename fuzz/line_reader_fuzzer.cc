@@ -140,9 +140,16 @@ void CheckExpansion(std::string_view lines, bool crBefore) {
     Check(std::string_view(copy.data(), static_cast<std::size_t>(end - copy.data())) == expected,
           "CR goes before each lone LF and nowhere else");
     if (crBefore || lines.find('\r') != std::string_view::npos) continue;
-    end = ExpandEveryLineFeed(lines.data(), lines.size(), wide, copy.data());
+    end = ExpandEveryLineFeed(lines.data(), lines.size(), false, wide, copy.data());
     Check(std::string_view(copy.data(), static_cast<std::size_t>(end - copy.data())) == expected,
           "in lines without CR, CR goes before every LF");
+    std::string kept;  // the lines without the empty ones
+    for (std::size_t at = 0; at < lines.size(); ++at)
+      if (lines[at] != '\n' || (at > 0 && lines[at - 1] != '\n')) kept += lines[at];
+    end = ExpandEveryLineFeed(lines.data(), lines.size(), true, wide, copy.data());
+    Check(std::string_view(copy.data(), static_cast<std::size_t>(end - copy.data())) ==
+              WithCrLf(kept, false),
+          "in lines without CR, empty lines are left out");
   }
 }
 

@@ -144,7 +144,7 @@ void LineWriter::WriteWithCrLf(std::string_view lines, bool everyLineFeed) {
     if (BufferSize - held_ < 256) Flush();
     std::size_t size = std::min(lines.size(), (BufferSize - held_ - 64) / 2);
     char* to = buffer_.bytes.get() + held_;
-    held_ += (everyLineFeed ? ExpandEveryLineFeed(lines.data(), size, scans_.wide, to)
+    held_ += (everyLineFeed ? ExpandEveryLineFeed(lines.data(), size, false, scans_.wide, to)
                             : ExpandLineFeeds(lines.data(), size, crBefore, scans_.wide, to)) -
              to;
     crBefore = lines[size - 1] == '\r';
@@ -217,6 +217,17 @@ void LineWriter::WritePlainLines(const PlainRun& run) {
              to;
     return;
   }
+  if (run.OnlyLineFeedEnds && 2 * run.Lines.size() + 64 <= BufferSize) {
+    // Every line ends with LF alone, so an empty line is an LF at the start
+    // or after another: one copy puts the CRs in and leaves the empty lines
+    // out, where the buffer has room for its worst case.
+    if (2 * run.Lines.size() + 64 > BufferSize - held_) Flush();
+    char* to = buffer_.bytes.get() + held_;
+    held_ += ExpandEveryLineFeed(run.Lines.data(), run.Lines.size(), run.EmptyInsideCount != 0,
+                                 wide, to) -
+             to;
+    return;
+  }
   if (run.LineFeedEnds) {
     // Each stretch between the empty lines gets its CRs in one copy where the
     // buffer has room for its worst case, as WriteWithCrLf takes it.
@@ -230,7 +241,7 @@ void LineWriter::WritePlainLines(const PlainRun& run) {
       }
       char* to = buffer_.bytes.get() + held_;
       held_ +=
-          (run.OnlyLineFeedEnds ? ExpandEveryLineFeed(lines.data(), lines.size(), wide, to)
+          (run.OnlyLineFeedEnds ? ExpandEveryLineFeed(lines.data(), lines.size(), false, wide, to)
                                 : ExpandLineFeeds(lines.data(), lines.size(), false, wide, to)) -
           to;
     });

@@ -63,6 +63,11 @@ __attribute__((always_inline)) inline void NarrowCopy(char* to, const char* from
   std::memcpy(to, from, 64);
 }
 
+// 32 bytes copied the same way, half a block.
+__attribute__((always_inline)) inline void NarrowHalfCopy(char* to, const char* from) {
+  std::memcpy(to, from, 32);
+}
+
 }  // namespace
 
 #endif  // BRINDLE_SCAN_BYTE_MASKS_H_

@@ -46,12 +46,15 @@ char* CopyWithoutEmptyLines(const char* from, std::size_t size, const std::uint3
 
 char* ExpandLineFeeds(const char* from, std::size_t size, bool crBefore, bool wide, char* to) {
   if (wide) return wide::ExpandLines(from, size, crBefore, to);
-  return ExpandLines<NarrowLineEndMasks, NarrowCopy>(from, size, crBefore, to);
+  return ExpandLines<NarrowLineEndMasks, NarrowHalfCopy>(from, size, crBefore, to);
 }
 
-char* ExpandEveryLineFeed(const char* from, std::size_t size, bool wide, char* to) {
-  if (wide) return wide::ExpandEvery(from, size, to);
-  return ExpandLines<NarrowLineFeedMasks, NarrowCopy>(from, size, false, to);
+char* ExpandEveryLineFeed(const char* from, std::size_t size, bool withoutEmptyLines, bool wide,
+                          char* to) {
+  if (wide) return wide::ExpandEvery(from, size, withoutEmptyLines, to);
+  if (withoutEmptyLines)
+    return ExpandLines<NarrowLineFeedMasks, NarrowHalfCopy, true>(from, size, false, to);
+  return ExpandLines<NarrowLineFeedMasks, NarrowHalfCopy>(from, size, false, to);
 }
 
 // Sixteen bytes a step: each step's matches are counted in sixteen byte-wide

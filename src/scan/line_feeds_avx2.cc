@@ -43,12 +43,18 @@ __attribute__((target("avx2"))) inline ByteMasks WideLineEndMasks(const char* p)
 
 __attribute__((target("avx2"), flatten)) char* WideExpandLines(const char* from, std::size_t size,
                                                                bool crBefore, char* to) {
-  return ExpandLines<WideLineEndMasks, WideCopy>(from, size, crBefore, to);
+  return ExpandLines<WideLineEndMasks, WideHalfCopy>(from, size, crBefore, to);
 }
 
 __attribute__((target("avx2"), flatten)) char* WideExpandEvery(const char* from, std::size_t size,
                                                                char* to) {
-  return ExpandLines<WideLineFeedMasks, WideCopy>(from, size, false, to);
+  return ExpandLines<WideLineFeedMasks, WideHalfCopy>(from, size, false, to);
+}
+
+__attribute__((target("avx2"), flatten)) char* WideExpandWithoutEmptyLines(const char* from,
+                                                                           std::size_t size,
+                                                                           char* to) {
+  return ExpandLines<WideLineFeedMasks, WideHalfCopy, true>(from, size, false, to);
 }
 
 __attribute__((target("avx2"), flatten)) char* WideCopyStretches(const char* from, std::size_t size,
@@ -65,7 +71,8 @@ char* wide::ExpandLines(const char* from, std::size_t size, bool crBefore, char*
   return WideExpandLines(from, size, crBefore, to);
 }
 
-char* wide::ExpandEvery(const char* from, std::size_t size, char* to) {
+char* wide::ExpandEvery(const char* from, std::size_t size, bool withoutEmptyLines, char* to) {
+  if (withoutEmptyLines) return WideExpandWithoutEmptyLines(from, size, to);
   return WideExpandEvery(from, size, to);
 }
 

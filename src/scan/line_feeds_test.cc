@@ -23,7 +23,7 @@ std::vector<bool> Widths() {
 // ExpandEveryLineFeed as ExpandLineFeeds is called; the texts it is given
 // hold no CR, so no CR stands before them.
 char* ExpandEvery(const char* from, std::size_t size, bool, bool wide, char* to) {
-  return ExpandEveryLineFeed(from, size, wide, to);
+  return ExpandEveryLineFeed(from, size, false, wide, to);
 }
 
 // Both copies that put a CR in front of LFs, each on a text of its own kind,
@@ -47,6 +47,10 @@ TEST(ExpandLineFeeds, PutsCrBeforeEachLoneLineFeed) {
       {"LF alone, every LF expanded", 6, "ab\n", ExpandEvery},
       {"long LF lines, every LF expanded", 9,
        "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ\n", ExpandEvery},
+      // Mostly line ends: many lone LFs in one half block, and the moves
+      // from one LF reaching over the next.
+      {"dense line ends", 10, "\n\n\n\r\na", ExpandLineFeeds},
+      {"dense LF, every LF expanded", 11, "\n\n\n\na", ExpandEvery},
   };
   const std::string trap(128, '\n');  // read past the end, never copied
   for (const Case& c : kCases) {
@@ -64,6 +68,58 @@ TEST(ExpandLineFeeds, PutsCrBeforeEachLoneLineFeed) {
           std::string expected = WithCrLf(std::string_view(piece).substr(0, size), crBefore);
           ASSERT_EQ(expected, copy)
               << c.what << ", wide " << wide << " start " << start << " size " << size;
+        }
+      }
+    }
+  }
+}
+
+// Lines that end with LF alone, from every offset, each piece taken as
+// starting a line: a CR goes before each LF, and each empty line (an LF at
+// the start or after another) is left out, alone, in rows, on both sides of
+// the edges of a half block and a block, and at the ends.
+TEST(ExpandEveryLineFeed, LeavesOutEmptyLines) {
+  struct Case {
+    const char* what;
+    unsigned seed;
+    std::string_view bytes;  // what the text is made of
+  };
+  const Case kCases[] = {
+      {"short lines, some empty", 12, "ab\n\n"},
+      {"rows of empty lines", 13, "\n\n\n\na"},
+      {"long lines between empty ones", 14,
+       "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ\n\n"},
+  };
+  // Empty lines at the places where the copy changes step, and nothing else.
+  std::vector<std::string> texts;
+  for (std::size_t at : {0, 1, 30, 31, 32, 33, 62, 63, 64, 65, 95, 96, 127}) {
+    std::string text(200, 'x');
+    text[at] = '\n';
+    text[at + 1] = '\n';
+    texts.push_back(text);
+  }
+  texts.push_back(std::string(200, '\n'));  // nothing but empty lines
+  for (const Case& c : kCases) {
+    std::mt19937 random(c.seed);
+    std::string text;
+    for (int k = 0; k < 700; ++k) text += c.bytes[random() % c.bytes.size()];
+    texts.push_back(text);
+  }
+  const std::string trap(128, '\n');  // read past the end, never copied
+  for (const std::string& text : texts) {
+    for (bool wide : Widths()) {
+      for (std::size_t start : {0, 1, 63, 64, 65}) {
+        for (std::size_t size = 0; start + size <= text.size(); size += size < 140 ? 1 : 37) {
+          std::string piece = text.substr(start, size) + trap;
+          std::string kept;
+          for (std::size_t at = 0; at < size; ++at)
+            if (piece[at] != '\n' || (at > 0 && piece[at - 1] != '\n')) kept += piece[at];
+          std::string copy(2 * size + 64, '?');
+          char* end = ExpandEveryLineFeed(piece.data(), size, true, wide, copy.data());
+          copy.resize(static_cast<std::size_t>(end - copy.data()));
+          ASSERT_EQ(WithCrLf(kept, false), copy)
+              << "text " << (&text - texts.data()) << ", wide " << wide << " start " << start
+              << " size " << size;
         }
       }
     }

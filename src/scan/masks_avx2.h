@@ -60,6 +60,12 @@ __attribute__((target("avx2"))) inline void WideCopy(char* to, const char* from)
   }
 }
 
+// 32 bytes copied in one move: NarrowHalfCopy of byte_masks.h.
+__attribute__((target("avx2"))) inline void WideHalfCopy(char* to, const char* from) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+}
+
 }  // namespace
 
 #endif  // BRINDLE_SCAN_MASKS_AVX2_H_

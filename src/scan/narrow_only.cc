@@ -19,7 +19,7 @@ RunEnd wide::PlainRunEnd(LineMark, const char*, std::size_t, std::size_t, BlockF
 
 char* wide::ExpandLines(const char*, std::size_t, bool, char*) { std::abort(); }
 
-char* wide::ExpandEvery(const char*, std::size_t, char*) { std::abort(); }
+char* wide::ExpandEvery(const char*, std::size_t, bool, char*) { std::abort(); }
 
 char* wide::CopyStretches(const char*, std::size_t, const std::uint32_t*, std::size_t, char*) {
   std::abort();

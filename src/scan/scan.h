@@ -80,8 +80,11 @@ RunEnd FindPlainRunEnd(const char* data, std::size_t pos, std::size_t end, LineM
 char* ExpandLineFeeds(const char* from, std::size_t size, bool crBefore, bool wide, char* to);
 
 // The same for lines that all end with LF alone (from[0, size) holds no
-// CR): a CR is put in front of every LF.
-char* ExpandEveryLineFeed(const char* from, std::size_t size, bool wide, char* to);
+// CR): a CR is put in front of every LF. withoutEmptyLines: from[0] starts
+// a line, and each empty line (an LF at the start or after another LF) is
+// left out instead.
+char* ExpandEveryLineFeed(const char* from, std::size_t size, bool withoutEmptyLines, bool wide,
+                          char* to);
 
 // Copies from[0, size) to to, 64 bytes a move, leaving out the empty lines
 // (CR LF or LF alone) that start at the count offsets of emptyLines, in

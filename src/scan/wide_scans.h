@@ -31,7 +31,7 @@ RunEnd PlainRunEnd(LineMark mark, const char* data, std::size_t pos, std::size_t
 
 // ExpandLineFeeds and ExpandEveryLineFeed (line_feeds.cc).
 char* ExpandLines(const char* from, std::size_t size, bool crBefore, char* to);
-char* ExpandEvery(const char* from, std::size_t size, char* to);
+char* ExpandEvery(const char* from, std::size_t size, bool withoutEmptyLines, char* to);
 
 // CopyWithoutEmptyLines (line_feeds.cc).
 char* CopyStretches(const char* from, std::size_t size, const std::uint32_t* emptyLines,

@@ -119,17 +119,6 @@ bool HoldsMark(std::string_view line, LineMark mark) {
   return false;
 }
 
-// The plain way: a CR put in front of every LF that no CR stands before.
-std::string WithCrLf(std::string_view lines, bool crBefore) {
-  std::string result;
-  for (char c : lines) {
-    if (c == '\n' && !crBefore) result += '\r';
-    result += c;
-    crBefore = c == '\r';
-  }
-  return result;
-}
-
 // ExpandLineFeeds, 16 and (where the processor can) 32 bytes at a time,
 // against the plain way. The 128 bytes after lines must be readable.
 void CheckExpansion(std::string_view lines, bool crBefore) {
